@@ -1,0 +1,56 @@
+#include "app/Settings.h"
+
+#include "common/Xml.h"
+
+namespace telvari {
+namespace {
+
+struct Field {
+    const char* group;
+    const char* name;
+    std::string Settings::*text;
+    bool Settings::*flag;
+};
+
+// Written in this order; looked up by name on reading.
+const Field kFields[] = {
+    {"lastproj", "projectname", &Settings::projectName, nullptr},
+    {"lastipadd", "ipaddress", &Settings::ipAddress, nullptr},
+    {"lastlang", "language", &Settings::language, nullptr},
+    {"lastinternet", "enable_internet", nullptr, &Settings::enableInternet},
+    {"lastinternet", "enable_update", nullptr, &Settings::enableUpdate},
+    {"lastinternet", "enable_jump_field_tables", nullptr, &Settings::enableJumpFieldTables},
+    {"lastinternet", "Double_Click_Auto_Size", nullptr, &Settings::doubleClickAutoSize},
+};
+
+} // namespace
+
+Settings readSettings(const std::filesystem::path& file) {
+    Settings settings;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return settings;
+    pugi::xml_document doc;
+    if (!xml::load(doc, file)) return settings;
+    const pugi::xml_node root = xml::root(doc);
+    for (const Field& f : kFields) {
+        const pugi::xml_node value = root.child(f.group).child(f.name);
+        if (!value) continue;
+        if (f.text) settings.*f.text = xml::text(value, "");
+        else settings.*f.flag = xml::text(value, "") == "1";
+    }
+    return settings;
+}
+
+Status writeSettings(const std::filesystem::path& file, const Settings& settings) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Conf_Settings");
+    for (const Field& f : kFields) {
+        pugi::xml_node group = root.child(f.group);
+        if (!group) group = root.append_child(f.group);
+        const std::string value = f.text ? settings.*f.text : (settings.*f.flag ? "1" : "0");
+        group.append_child(f.name).text().set(value.c_str());
+    }
+    return xml::save(doc, file);
+}
+
+} // namespace telvari

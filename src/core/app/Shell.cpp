@@ -1,0 +1,61 @@
+#include "app/Shell.h"
+
+#include "project/Projects.h"
+
+namespace telvari {
+
+Shell::Shell(std::filesystem::path folder)
+    : programFolder(std::move(folder)), masterFolder(programFolder / "MASTER"),
+      projectsFolder(programFolder / "PROJECTS"), languageFolder(programFolder / "LANGUAGE") {}
+
+Status Shell::startUp() {
+    for (const auto* folder : {&masterFolder, &projectsFolder, &languageFolder}) {
+        // A folder that cannot be created is met later by whoever reads or writes in it.
+        std::error_code ec;
+        std::filesystem::create_directory(*folder, ec);
+    }
+    settings = readSettings(settingsFile());
+    Status languageStatus = loadLanguage();
+
+    // The name is kept as read even when its folder is gone, and written back at close.
+    projectFolder.clear();
+    if (!settings.projectName.empty() && isValidProjectName(settings.projectName)) {
+        std::error_code ec;
+        const std::filesystem::path folder = projectsFolder / settings.projectName;
+        if (std::filesystem::is_directory(folder, ec)) projectFolder = folder;
+    }
+    setFiles();
+    updateReadBack = true;
+    rowClipboard = {};
+    mibList1.clear();
+    mibList2.clear();
+    return languageStatus;
+}
+
+Status Shell::saveSettings() const { return writeSettings(settingsFile(), settings); }
+
+std::filesystem::path Shell::languageFile(const std::string& language) const {
+    // A name that could lead outside the language folder counts as a missing file.
+    if (!isValidProjectName(language)) return {};
+    return languageFolder / (language + ".lng");
+}
+
+Status Shell::loadLanguage() {
+    texts.setDefaultTexts();
+    std::error_code ec;
+    std::filesystem::path file = languageFile(settings.language);
+    if (file.empty() || !std::filesystem::exists(file, ec)) {
+        settings.language = "English";
+        file = languageFile(settings.language);
+        if (!std::filesystem::exists(file, ec)) return {};
+    }
+    return readLanguageFile(texts, file);
+}
+
+void Shell::openProject(const std::string& name) {
+    settings.projectName = name;
+    projectFolder = isValidProjectName(name) ? projectsFolder / name : std::filesystem::path();
+    setFiles();
+}
+
+} // namespace telvari

@@ -1,0 +1,83 @@
+#include "common/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace telvari {
+namespace {
+
+std::string describe(const std::filesystem::path& file, const char* action, int err) {
+    return std::string("Cannot ") + action + " \"" + file.string() + "\": " + std::strerror(err);
+}
+
+std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+    std::filesystem::path tmp = target;
+    tmp += suffix;
+    return tmp;
+}
+
+} // namespace
+
+Status writeFileAtomic(const std::filesystem::path& target, std::string_view data,
+                       const AtomicWriteOptions& options) {
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = temporaryBeside(target);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return Status::failure(describe(target, "write", errno));
+    }
+    if (fd < 0) return Status::failure(describe(target, "write", EEXIST));
+
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return Status::failure(describe(target, "write", err));
+    };
+
+    std::size_t limit = data.size();
+    if (options.failAfterBytes && *options.failAfterBytes < limit) limit = *options.failAfterBytes;
+    std::size_t done = 0;
+    while (done < limit) {
+        const ssize_t n = ::write(fd, data.data() + done, limit - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (limit < data.size()) return abandon(ENOSPC);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return Status::failure(describe(target, "write", err));
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return Status::failure(describe(target, "replace", err));
+    }
+    return {};
+}
+
+Status readWholeFile(const std::filesystem::path& file, std::string& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return Status::failure(describe(file, "read", EISDIR));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Status::failure(describe(file, "open", errno ? errno : ENOENT));
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Status::failure(describe(file, "read", errno ? errno : EIO));
+    out = std::move(content);
+    return {};
+}
+
+} // namespace telvari

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace telvari {
+
+// The one integer conversion of the program: an optional sign followed by decimal
+// digits, nothing else (no blanks), within the range of int. Anything else gives `def`.
+int strToIntDef(std::string_view text, int def);
+
+} // namespace telvari

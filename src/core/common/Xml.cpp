@@ -1,0 +1,48 @@
+#include "common/Xml.h"
+
+#include "common/AtomicFile.h"
+
+#include <sstream>
+
+namespace telvari::xml {
+
+Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
+    std::string bytes;
+    if (Status s = readWholeFile(file, bytes); !s) return s;
+    constexpr unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                               pugi::parse_pi | pugi::parse_doctype;
+    const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags);
+    if (!result) {
+        doc.reset();
+        return Status::failure("\"" + file.string() + "\" is not valid XML: " + result.description() +
+                               " at offset " + std::to_string(result.offset));
+    }
+    return {};
+}
+
+pugi::xml_node root(const pugi::xml_document& doc) {
+    pugi::xml_node first = doc.first_child();
+    return first.type() == pugi::node_element ? first : pugi::xml_node();
+}
+
+std::string text(pugi::xml_node element, const std::string& def) {
+    if (!element) return def;
+    return element.text().get();
+}
+
+std::string childText(pugi::xml_node parent, const char* name, const std::string& def) {
+    return text(parent.child(name), def);
+}
+
+std::string attribute(pugi::xml_node element, const char* name, const std::string& def) {
+    const pugi::xml_attribute a = element.attribute(name);
+    return a ? std::string(a.value()) : def;
+}
+
+Status save(const pugi::xml_document& doc, const std::filesystem::path& file) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writeFileAtomic(file, out.str());
+}
+
+} // namespace telvari::xml

@@ -1,0 +1,156 @@
+// Language files: decoding and the line rules that map "STR<index> = <text>" onto the table.
+#include "common/AtomicFile.h"
+#include "common/IntConv.h"
+#include "i18n/TextTable.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace telvari {
+namespace {
+
+constexpr std::string_view kPilcrow = "\xC2\xB6"; // U+00B6 in UTF-8
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        char32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// Converts with iconv; each sequence it refuses becomes U+FFFD and decoding goes on
+// after `unit` bytes.
+std::string convert(std::string_view bytes, const char* from, std::size_t unit) {
+    iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    char buffer[4096];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* o = buffer;
+        std::size_t oLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buffer, static_cast<std::size_t>(o - buffer));
+        if (r != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL) break; // a truncated sequence at the end: drop it
+        out += kReplacement;        // EILSEQ
+        const std::size_t skip = std::min(unit, inLeft);
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlankOrControl(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Removes the last character (a whole UTF-8 sequence) from `s`.
+std::string_view dropLastCharacter(std::string_view s) {
+    if (s.empty()) return s;
+    std::size_t end = s.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
+void applyLine(TextTable& table, std::string_view line) {
+    line = trim(line);
+    if (line.substr(0, 3) != "STR") return;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq < 3) return;
+    // The character just before "=" is the separator and never part of the index.
+    const std::string_view indexText = trim(dropLastCharacter(line.substr(3, eq - 3)));
+    const int index = strToIntDef(indexText, -1);
+    if (index < 0 || index >= TextTable::kSize) return;
+
+    std::string_view text = trim(line.substr(eq + 1));
+    if (text.empty()) return;
+    if (const std::size_t comment = text.find("/#/"); comment != std::string_view::npos) {
+        text = trim(text.substr(0, comment));
+        if (text.empty()) return;
+    }
+    if (text.substr(0, kPilcrow.size()) == kPilcrow) text.remove_prefix(kPilcrow.size());
+    if (const std::size_t end = text.find(kPilcrow); end != std::string_view::npos) text = text.substr(0, end);
+    table.set(index, std::string(text));
+}
+
+} // namespace
+
+std::string decodeText(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+        return isValidUtf8(bytes) ? std::string(bytes) : convert(bytes, "UTF-8", 1);
+    }
+    if (bytes.substr(0, 2) == "\xFF\xFE") return convert(bytes.substr(2), "UTF-16LE", 2);
+    if (bytes.substr(0, 2) == "\xFE\xFF") return convert(bytes.substr(2), "UTF-16BE", 2);
+    if (isValidUtf8(bytes)) return std::string(bytes);
+    return convert(bytes, "WINDOWS-1252", 1);
+}
+
+void applyLanguageText(TextTable& table, std::string_view utf8) {
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        const std::size_t end = utf8.find_first_of("\r\n", start);
+        const std::size_t stop = end == std::string_view::npos ? utf8.size() : end;
+        applyLine(table, utf8.substr(start, stop - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+        if (utf8[end] == '\r' && start < utf8.size() && utf8[start] == '\n') ++start;
+    }
+}
+
+Status readLanguageFile(TextTable& table, const std::filesystem::path& file) {
+    std::string bytes;
+    if (Status s = readWholeFile(file, bytes); !s) return s;
+    applyLanguageText(table, decodeText(bytes));
+    return {};
+}
+
+std::string languageTemplate() {
+    TextTable defaults;
+    defaults.setDefaultTexts();
+    std::string out = "Language file: one line per text, STR<index> = <text>.\r\n"
+                      "Lines that do not begin with STR are ignored; /#/ starts a comment.\r\n"
+                      "A text between two \xC2\xB6 keeps the blanks at its ends.\r\n";
+    for (int i = 0; i < defaults.size(); ++i) {
+        if (i % 100 == 0) out += "\r\n[" + std::to_string(i) + "-" + std::to_string(i + 99) + "]\r\n";
+        const std::string& text = defaults[i];
+        const bool wrap = text.empty() || isBlankOrControl(text.front()) || isBlankOrControl(text.back()) ||
+                          text.compare(0, kPilcrow.size(), kPilcrow) == 0;
+        out += "STR" + std::to_string(i) + " = ";
+        out += wrap ? std::string(kPilcrow) + text + std::string(kPilcrow) : text;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace telvari

@@ -1,0 +1,26 @@
+#include "i18n/TextTable.h"
+
+#include <stdexcept>
+
+namespace telvari {
+
+void TextTable::setDefaultTexts() {
+    texts_.assign(kSize, " ");
+    for (const auto& [index, text] : englishDefaults()) texts_[static_cast<std::size_t>(index)] = text;
+}
+
+std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers) {
+    std::string out;
+    auto next = numbers.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd' && next != numbers.end()) {
+            out += std::to_string(*next++);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+} // namespace telvari

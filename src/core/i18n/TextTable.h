@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/Status.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace telvari {
+
+// Every text the user sees, by index. Filled with the English defaults and then
+// overlaid by a language file; rebuilt whole on every language change.
+class TextTable {
+public:
+    static constexpr int kSize = 2700;
+
+    TextTable() = default;
+
+    // Empties the table and appends the English defaults in index order.
+    void setDefaultTexts();
+
+    // Reading an index outside 0..kSize-1 is a caller's bug and throws std::out_of_range.
+    const std::string& operator[](int index) const { return texts_.at(static_cast<std::size_t>(index)); }
+    void set(int index, std::string text) { texts_.at(static_cast<std::size_t>(index)) = std::move(text); }
+    int size() const { return static_cast<int>(texts_.size()); }
+    const std::vector<std::string>& all() const { return texts_; }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+// The English defaults of the indices that carry a text; every other index holds " ".
+std::span<const std::pair<int, const char*>> englishDefaults();
+
+// Replaces each "%d" of `pattern`, left to right, by the next number.
+std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers);
+
+// Decodes a language file's bytes to UTF-8: a byte-order mark selects UTF-8, UTF-16 LE
+// or UTF-16 BE; without one the bytes are taken as UTF-8 when valid, else as Windows-1252.
+// Undecodable sequences become U+FFFD.
+std::string decodeText(std::string_view bytes);
+
+// Applies the lines of a decoded language file to `table`.
+void applyLanguageText(TextTable& table, std::string_view utf8);
+
+// Reads the file and applies its entries. When it cannot be read the table is left
+// untouched and the reason is returned.
+Status readLanguageFile(TextTable& table, const std::filesystem::path& file);
+
+// A complete language file of the English defaults; reading it over any table gives
+// back exactly the defaults.
+std::string languageTemplate();
+
+} // namespace telvari
