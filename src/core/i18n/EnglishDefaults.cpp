@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 966> kDefaults = {{
+const std::array<Entry, 982> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -36,6 +36,18 @@ const std::array<Entry, 966> kDefaults = {{
     {24, "Set the main parameters of Protocols"},
     {25, "Select the DALI Device Present in the Network"},
     {26, "Update the actual Firmware and/or Configuration in the device"},
+    {27, "PROFINET GSDML File"},
+    {28, "Create the GSDML file of the device"},
+    {29, "Modbus TCP Master Access"},
+    {30, "Set the access of the Modbus TCP Master"},
+    {31, "DMX Default Values"},
+    {32, "Set the default values of the DMX channels"},
+    {33, "CAN Receive Frames"},
+    {34, "Set the CAN frames received by the device"},
+    {35, "CAN Transmit Frames"},
+    {36, "Set the CAN frames transmitted by the device"},
+    {37, "KNX Access"},
+    {38, "Set the access of the KNX telegrams"},
     {100, "Create New Configuration"},
     {101, "Create New Configuration"},
     {102, "Name of the new Configuration"},
@@ -347,6 +359,10 @@ const std::array<Entry, 966> kDefaults = {{
     {1308, "!! Default Value must be between 0 and 255"},
     {1400, "Set BACnet Access"},
     {1401, "Set BACnet Access"},
+    {1402, "OK"},
+    {1403, "Cancel"},
+    {1404, "Delete Row"},
+    {1405, "Insert Row"},
     {1406, "BACnet Read"},
     {1407, "BACnet Write"},
     {1408, "N"},
