@@ -1,0 +1,28 @@
+#include "app/Application.h"
+
+#include "project/TFNew_Project.h"
+#include "project/TFOpenConf.h"
+
+namespace telvari::gui {
+
+Application::Application(const std::filesystem::path& programFolder, Prompter& prompter,
+                         TFTelvarieFirmWare::UrlOpener openUrl)
+    : shell_(programFolder), startUpStatus_(shell_.startUp()) {
+    mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, std::move(openUrl));
+    newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
+    openConf_ = std::make_unique<TFOpenConf>(shell_, mainWindow_.get());
+
+    Forms forms;
+    forms.newProject = newProject_.get();
+    forms.openConf = openConf_.get();
+    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get()};
+    mainWindow_->setForms(std::move(forms));
+}
+
+Application::~Application() {
+    // The dialogs are children of the main window; release them before it goes.
+    openConf_.reset();
+    newProject_.reset();
+}
+
+} // namespace telvari::gui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/Shell.h"
+#include "app/TFTelvarieFirmWare.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace telvari::gui {
+
+class Prompter;
+class TFNew_Project;
+class TFOpenConf;
+
+// Owns the shell state and every window of the configurator, created once in a fixed
+// order: the main window first, since its start-up fills the text table that the other
+// windows read while they are created.
+class Application {
+public:
+    Application(const std::filesystem::path& programFolder, Prompter& prompter,
+                TFTelvarieFirmWare::UrlOpener openUrl);
+    ~Application();
+
+    Shell& shell() { return shell_; }
+    TFTelvarieFirmWare& mainWindow() { return *mainWindow_; }
+    TFNew_Project& newProject() { return *newProject_; }
+    TFOpenConf& openConf() { return *openConf_; }
+    // Why the language file could not be read at start-up, if it could not.
+    const Status& startUpStatus() const { return startUpStatus_; }
+
+private:
+    Shell shell_;
+    Status startUpStatus_;
+    std::unique_ptr<TFTelvarieFirmWare> mainWindow_;
+    std::unique_ptr<TFNew_Project> newProject_;
+    std::unique_ptr<TFOpenConf> openConf_;
+};
+
+} // namespace telvari::gui

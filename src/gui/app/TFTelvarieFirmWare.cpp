@@ -1,0 +1,263 @@
+#include "app/TFTelvarieFirmWare.h"
+
+#include "app/BuildConfig.h"
+#include "app/Product.h"
+#include "app/Shell.h"
+#include "common/Look.h"
+#include "common/Prompter.h"
+#include "project/TFNew_Project.h"
+#include "project/TFOpenConf.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace telvari::gui {
+namespace {
+
+constexpr int kClientWidth = 694;
+constexpr int kStepButtonWidth = 170;
+constexpr int kStepButtonHeight = 36;
+
+// Step buttons of the other converter variants: name, and the table texts of caption and
+// hint where they have them (the others keep their built-in caption).
+struct VariantButton {
+    const char* name;
+    const char* builtInCaption;
+    int captionText;
+    int hintText;
+};
+constexpr VariantButton kVariantButtons[] = {
+    {"Btn_PROFINET_XML", "", 27, 28},
+    {"Btn_ModM_SetAccess", "", 29, 30},
+    {"Btn_DMX_Default", "", 31, 32},
+    {"Btn_J1939_Rec_Frame", "", 33, 34},
+    {"Btn_J1939_Send_Frame", "", 35, 36},
+    {"Btn_KNX_Access", "", 37, 38},
+    {"Btn_Set_BACnet_Access", "BACnet Access", -1, -1},
+    {"Btn_SNMP_Trap", "SNMP Access", -1, -1},
+    {"Btn_SNMP_MIB", "SNMP MIB File", -1, -1},
+    {"Btn_PDO_CANopen", "CANopen PDO Access", -1, -1},
+    {"Btn_SDO_Client_CANopen", "CANopen SDO Client", -1, -1},
+    {"Btn_SDO_Server_CANopen", "CANopen SDO Server", -1, -1},
+    {"Btn_CANopen_EDS", "CANopen EDS File", -1, -1},
+    {"Btn_ModbusM_SetAccess", "Modbus Access", -1, -1},
+};
+
+QToolButton* makeIconButton(QWidget* parent, const char* name, int left, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 8, 50, 50);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpener openUrl, QWidget* parent)
+    : QWidget(parent), shell_(shell), prompter_(prompter), openUrl_(std::move(openUrl)) {
+    setObjectName(QStringLiteral("FTelvarieFirmWare"));
+    applyWindowLook(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    L_SW_Code = makeLabel(this, "L_SW_Code", 16, 8);
+    L_SW_Code->setFont(verdana(32));
+    L_SW_Desc = makeLabel(this, "L_SW_Desc", 16, 42, true);
+
+    LL_Update = new QLabel(this);
+    LL_Update->setObjectName(QStringLiteral("LL_Update"));
+    LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->hide();
+    LL_Update->setEnabled(false);
+
+    Btn_Info = makeIconButton(this, "Btn_Info", 516, QStyle::SP_MessageBoxInformation);
+    Btn_Opz = makeIconButton(this, "Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
+    Btn_Close = makeIconButton(this, "Btn_Close", 632, QStyle::SP_DialogCloseButton);
+
+    L_Begin = makeLabel(this, "L_Begin", 16, 84, true);
+    Shape2 = new QFrame(this);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(80, 70, 348, 36);
+    Shape2->setStyleSheet(QStringLiteral("#Shape2 { border: 1px solid silver; background: transparent; }"));
+    L_Name_Conf = makeLabel(this, "L_Name_Conf", 87, 75);
+    L_Name_Conf_L2 = makeLabel(this, "L_Name_Conf_L2", 87, 88);
+
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray name = "L_Step_" + QByteArray::number(i);
+        L_Step.push_back(makeLabel(this, name.constData(), 16, 128 + 44 * (i - 1), true));
+    }
+    Btn_New = makeButton(this, "Btn_New", 80, 112, kStepButtonWidth, kStepButtonHeight);
+    Btn_Open = makeButton(this, "Btn_Open", 258, 112, kStepButtonWidth, kStepButtonHeight);
+    Btn_Prm_Gen = makeButton(this, "Btn_Prm_Gen", 80, 156, kStepButtonWidth, kStepButtonHeight);
+    Btn_DALI_Access = makeButton(this, "Btn_DALI_Access", 80, 200, kStepButtonWidth, kStepButtonHeight);
+    Btn_CreateBin = makeButton(this, "Btn_CreateBin", 80, 244, kStepButtonWidth, kStepButtonHeight);
+    for (std::size_t i = 0; i < std::size(kVariantButtons); ++i) {
+        QPushButton* b = makeButton(this, kVariantButtons[i].name, 258, 156 + 44 * static_cast<int>(i % 4),
+                                    kStepButtonWidth, kStepButtonHeight);
+        b->setText(QString::fromLatin1(kVariantButtons[i].builtInCaption));
+        variantButtons_.push_back(b);
+    }
+
+    L_Tarvix = makeLabel(this, "L_Tarvix", 565, 260, true);
+    L_Tarvix->setCursor(Qt::PointingHandCursor);
+    L_Tarvix->installEventFilter(this);
+    setLabelText(L_Tarvix, QUrl(QString::fromLatin1(build::kHomeUrl)).host());
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::HLine);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { color: silver; }"));
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+    Timer_Update->setInterval(60000);
+
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(Btn_Info), static_cast<QAbstractButton*>(Btn_Opz),
+                               static_cast<QAbstractButton*>(Btn_Close), static_cast<QAbstractButton*>(Btn_New),
+                               static_cast<QAbstractButton*>(Btn_Open), static_cast<QAbstractButton*>(Btn_Prm_Gen),
+                               static_cast<QAbstractButton*>(Btn_DALI_Access),
+                               static_cast<QAbstractButton*>(Btn_CreateBin)})
+        connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
+    for (QPushButton* b : variantButtons_) connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
+
+    layOut();
+    setWindowTitle(QString::fromLatin1(product::kWindowTitle));
+    setLabelText(L_SW_Code, QString::fromLatin1(product::kCode));
+    setLabelText(L_SW_Desc, QString::fromLatin1(product::kDescription));
+    Set_Lang();
+    Set_Files();
+}
+
+void TFTelvarieFirmWare::layOut() {
+    for (QLabel* step : L_Step) step->hide();
+    L_Tarvix->hide();
+    for (QPushButton* b : variantButtons_) b->hide();
+
+    for (int i = 0; i < 4; ++i) L_Step[static_cast<std::size_t>(i)]->show();
+    L_Tarvix->move(565, L_Step[3]->y());
+    L_Tarvix->show();
+    Btn_DALI_Access->move(80, 200);
+    Btn_DALI_Access->show();
+    Btn_CreateBin->move(80, 244);
+    Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
+    setFixedSize(kClientWidth, Btn_CreateBin->y() + 152);
+}
+
+void TFTelvarieFirmWare::Set_Lang() {
+    const TextTable& t = shell_.texts;
+    setLabelText(L_Begin, qs(t[0]));
+    for (int i = 0; i < 8; ++i) setLabelText(L_Step[static_cast<std::size_t>(i)], qs(t[1 + i]));
+    Btn_Info->setToolTip(qs(t[12]));
+    Btn_Opz->setToolTip(qs(t[13]));
+    Btn_Close->setToolTip(qs(t[14]));
+    Btn_New->setText(qs(t[15]));
+    Btn_New->setToolTip(qs(t[22]));
+    Btn_Open->setText(qs(t[16]));
+    Btn_Open->setToolTip(qs(t[23]));
+    Btn_CreateBin->setText(qs(t[17]));
+    Btn_CreateBin->setToolTip(qs(t[26]));
+    Btn_Prm_Gen->setText(qs(t[20]));
+    Btn_Prm_Gen->setToolTip(qs(t[24]));
+    Btn_DALI_Access->setText(qs(t[21]));
+    Btn_DALI_Access->setToolTip(qs(t[25]));
+    LL_Update->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(qs(t[19]).toHtmlEscaped()));
+    for (std::size_t i = 0; i < std::size(kVariantButtons); ++i) {
+        if (kVariantButtons[i].captionText < 0) continue;
+        variantButtons_[i]->setText(qs(t[kVariantButtons[i].captionText]));
+        variantButtons_[i]->setToolTip(qs(t[kVariantButtons[i].hintText]));
+    }
+    setConfigurationLabel();
+}
+
+void TFTelvarieFirmWare::setConfigurationLabel() {
+    const TextTable& t = shell_.texts;
+    if (shell_.projectOpen()) {
+        setLabelText(L_Name_Conf, qs(t[11]));
+        setLabelText(L_Name_Conf_L2, qs(shell_.settings.projectName));
+    } else {
+        setLabelText(L_Name_Conf, qs(t[9]));
+        setLabelText(L_Name_Conf_L2, qs(t[10]));
+    }
+}
+
+void TFTelvarieFirmWare::Set_Files() { shell_.setFiles(); }
+
+bool TFTelvarieFirmWare::Save_Setting() {
+    const Status status = shell_.saveSettings();
+    if (!status) prompter_.error(this, qs(status.error()));
+    return status.ok();
+}
+
+void TFTelvarieFirmWare::Create_New_Project() {
+    if (!forms_.newProject || forms_.newProject->exec() != QDialog::Accepted) return;
+    setConfigurationLabel();
+}
+
+void TFTelvarieFirmWare::Open_Project() {
+    if (!forms_.openConf || forms_.openConf->exec() != QDialog::Accepted) return;
+    shell_.openProject(forms_.openConf->Name_Conf());
+    setConfigurationLabel();
+}
+
+void TFTelvarieFirmWare::Change_Language() {
+    for (LanguageForm* form : forms_.languageForms) form->Set_Lang();
+}
+
+void TFTelvarieFirmWare::showModal(QDialog* dialog) {
+    if (dialog) dialog->exec();
+}
+
+void TFTelvarieFirmWare::Btn_Click(QAbstractButton* button) {
+    if (button == Btn_New) return Create_New_Project();
+    if (button == Btn_Open) return Open_Project();
+    if (button == Btn_Close) {
+        close();
+        return;
+    }
+    if (button == Btn_Info) return showModal(forms_.about);
+    if (button == Btn_Opz) {
+        if (forms_.softOptions && forms_.softOptions->exec() == QDialog::Accepted) Save_Setting();
+        return;
+    }
+    if (!shell_.projectOpen()) {
+        prompter_.error(this, qs(shell_.texts[18]));
+        return;
+    }
+    if (button == Btn_Prm_Gen) return showModal(forms_.parGen);
+    if (button == Btn_DALI_Access) return showModal(forms_.daliAccess);
+    // The pages of the other variants and the update step join here as they are built.
+}
+
+void TFTelvarieFirmWare::L_TarvixClick() {
+    QUrl url(QString::fromLatin1(build::kHomeUrl));
+    url.setPath(QStringLiteral("/HOME/default.asp"));
+    url.setQuery(QStringLiteral("frompg=") + QString::fromLatin1(product::kCode));
+    if (openUrl_) openUrl_(url);
+}
+
+bool TFTelvarieFirmWare::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == L_Tarvix && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        L_TarvixClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFTelvarieFirmWare::closeEvent(QCloseEvent* event) {
+    Save_Setting();
+    event->accept();
+}
+
+} // namespace telvari::gui

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "common/LanguageForm.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QUrl;
+
+namespace telvari {
+class Shell;
+}
+
+namespace telvari::gui {
+
+class Prompter;
+class TFNew_Project;
+class TFOpenConf;
+
+// The windows the main window opens; those not built in this variant stay null.
+struct Forms {
+    TFNew_Project* newProject = nullptr;
+    TFOpenConf* openConf = nullptr;
+    QDialog* about = nullptr;
+    QDialog* softOptions = nullptr;
+    QDialog* parGen = nullptr;
+    QDialog* daliAccess = nullptr;
+    // Windows whose texts follow a language change, in the order they are refreshed.
+    std::vector<LanguageForm*> languageForms;
+};
+
+// The main window: the numbered steps of a configuration.
+class TFTelvarieFirmWare final : public QWidget, public LanguageForm {
+    Q_OBJECT
+public:
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpener openUrl, QWidget* parent = nullptr);
+
+    void setForms(Forms forms) { forms_ = std::move(forms); }
+
+    void Set_Lang() override;
+    void Set_Files();
+    bool Save_Setting();
+    void Create_New_Project();
+    void Open_Project();
+    void Change_Language();
+    void Btn_Click(QAbstractButton* button);
+    void L_TarvixClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layOut();
+    void showModal(QDialog* dialog);
+    void setConfigurationLabel();
+
+    Shell& shell_;
+    Prompter& prompter_;
+    UrlOpener openUrl_;
+    Forms forms_;
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* LL_Update;
+    QToolButton* Btn_Info;
+    QToolButton* Btn_Opz;
+    QToolButton* Btn_Close;
+    QLabel* L_Begin;
+    QFrame* Shape2;
+    QLabel* L_Name_Conf;
+    QLabel* L_Name_Conf_L2;
+    std::vector<QLabel*> L_Step; // L_Step_1 .. L_Step_8
+    QPushButton* Btn_New;
+    QPushButton* Btn_Open;
+    QPushButton* Btn_Prm_Gen;
+    QPushButton* Btn_DALI_Access;
+    QPushButton* Btn_CreateBin;
+    std::vector<QPushButton*> variantButtons_;
+    QLabel* L_Tarvix;
+    QFrame* Shape1;
+    QTimer* Timer_Update;
+};
+
+} // namespace telvari::gui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <string>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace telvari::gui {
+
+inline QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+inline const QColor kBackground{248, 247, 237};
+inline const QColor kGreyText{128, 128, 128};
+
+// Verdana at the given pixel size, or a sans font where Verdana is missing.
+QFont verdana(int pixelSize, bool bold = false);
+
+// Background colour, base font and grey label texts of a window.
+void applyWindowLook(QWidget* window);
+
+// Fixed-size window with a single border and only the system menu.
+void makeFixedDialogFrame(QWidget* window, int clientWidth, int clientHeight);
+
+QLabel* makeLabel(QWidget* parent, const char* objectName, int left, int top, bool bold = false);
+
+// Sets a label's text and sizes the label to it.
+void setLabelText(QLabel* label, const QString& text);
+
+// Step buttons of the main window and the band buttons of the dialogs.
+QPushButton* makeButton(QWidget* parent, const char* objectName, int left, int top, int width, int height);
+
+// The title band of a dialog: L_SW_Code with the product code and L_SW_Desc below it.
+struct TitleBand {
+    QFrame* band;
+    QLabel* code;
+    QLabel* desc;
+};
+inline constexpr int kTitleBandHeight = 69;
+inline constexpr int kButtonBandHeight = 40;
+TitleBand makeTitleBand(QWidget* parent, int width);
+QFrame* makeButtonBand(QWidget* parent, int width, int clientHeight);
+
+} // namespace telvari::gui

@@ -1,0 +1,89 @@
+#include "project/TFOpenConf.h"
+
+#include "app/Shell.h"
+#include "common/Look.h"
+#include "project/Projects.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace telvari::gui {
+
+TFOpenConf::TFOpenConf(Shell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+    setObjectName(QStringLiteral("FOpenConf"));
+    applyWindowLook(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    resize(377, 351);
+    setMinimumSize(300, 220);
+
+    const TitleBand title = makeTitleBand(this, width());
+    titleBand_ = title.band;
+    L_SW_Desc = title.desc;
+    Label1 = makeLabel(this, "Label1", 16, 70);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    buttonBand_ = makeButtonBand(this, width(), height());
+    Btn_OK = makeButton(buttonBand_, "Btn_OK", 0, 6, 110, 28);
+    Btn_Cancel = makeButton(buttonBand_, "Btn_Cancel", 0, 6, 110, 28);
+    placeControls();
+
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(SL.size())) nameConf_ = SL[static_cast<std::size_t>(row)];
+    });
+    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Set_Lang();
+}
+
+void TFOpenConf::placeControls() {
+    const int w = width(), h = height();
+    titleBand_->setGeometry(0, 0, w, kTitleBandHeight);
+    buttonBand_->setGeometry(0, h - kButtonBandHeight, w, kButtonBandHeight);
+    ListBox1->setGeometry(16, 94, w - 32, h - kButtonBandHeight - 8 - 94);
+    Btn_Cancel->move(w - 16 - 110, 6);
+    Btn_OK->move(w - 16 - 110 - 8 - 110, 6);
+}
+
+void TFOpenConf::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+void TFOpenConf::Set_Lang() {
+    const TextTable& t = shell_.texts;
+    setWindowTitle(qs(t[200]));
+    setLabelText(L_SW_Desc, qs(t[201]));
+    setLabelText(Label1, qs(t[202]));
+    Btn_OK->setText(qs(t[203]));
+    Btn_OK->setToolTip(qs(t[206]));
+    Btn_Cancel->setText(qs(t[204]));
+    Btn_Cancel->setToolTip(qs(t[207]));
+    ListBox1->setToolTip(qs(t[205]));
+}
+
+void TFOpenConf::Load_Existing_Configuration() { SL = listProjects(shell_.projectsFolder); }
+
+int TFOpenConf::Search_Open_Conf(const std::string& snc) const { return searchOpenConf(SL, snc); }
+
+void TFOpenConf::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFOpenConf::FormShow() {
+    Load_Existing_Configuration();
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->clear();
+    for (const std::string& name : SL) ListBox1->addItem(qs(name));
+
+    int row = Search_Open_Conf(openProjectFolderName(shell_));
+    if (row < 0 && !SL.empty()) row = 0;
+    nameConf_ = row >= 0 ? SL[static_cast<std::size_t>(row)] : std::string();
+    ListBox1->setCurrentRow(row);
+    ListBox1->setFocus();
+}
+
+} // namespace telvari::gui

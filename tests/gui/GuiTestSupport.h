@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/Application.h"
+#include "common/Prompter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace telvari::gui::test {
+
+// Records every message instead of showing a box; questions take the queued answers.
+class ScriptedPrompter final : public Prompter {
+public:
+    struct Message {
+        QString kind;
+        QString text;
+    };
+    void error(QWidget*, const QString& text) override { messages.push_back({"error", text}); }
+    void warning(QWidget*, const QString& text) override { messages.push_back({"warning", text}); }
+    bool confirm(QWidget*, const QString& text) override {
+        messages.push_back({"confirm", text});
+        if (answers.empty()) return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QStringList errors() const {
+        QStringList out;
+        for (const auto& m : messages)
+            if (m.kind == "error") out << m.text;
+        return out;
+    }
+
+    std::vector<Message> messages;
+    std::deque<bool> answers;
+};
+
+// A whole configurator over a temporary program folder.
+struct AppFixture {
+    AppFixture() { QVERIFY(folder.isValid()); }
+    void start() {
+        app = std::make_unique<Application>(folder.path().toStdString(), prompter,
+                                            [this](const QUrl& url) { openedUrls << url; });
+    }
+    QString path(const QString& relative) const { return folder.filePath(relative); }
+    template <typename T> T* find(QWidget* in, const char* name) const {
+        return in->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    QTemporaryDir folder;
+    ScriptedPrompter prompter;
+    QList<QUrl> openedUrls;
+    std::unique_ptr<Application> app;
+};
+
+// Runs `action` on the next modal dialog once it is showing (for code that calls exec()).
+inline void whenModalShows(std::function<void(QWidget*)> action) {
+    QTimer::singleShot(0, [action] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        QWidget* modal = QApplication::activeModalWidget();
+        action(modal);
+        // A failed check inside `action` must not leave the dialog blocking the test.
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) dialog->reject();
+    });
+}
+
+// Saves a picture of the widget when TELVARI_SCREENSHOT_DIR names a folder.
+inline void saveScreenshot(QWidget* w, const QString& name) {
+    const QByteArray dir = qgetenv("TELVARI_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
+}
+
+} // namespace telvari::gui::test
