@@ -9,6 +9,7 @@
 #include "project/TFOpenConf.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -253,6 +254,11 @@ bool TFTelvarieFirmWare::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFTelvarieFirmWare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) centreOnScreen(this);
 }
 
 void TFTelvarieFirmWare::closeEvent(QCloseEvent* event) {

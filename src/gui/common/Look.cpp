@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 
 namespace telvari::gui {
 
@@ -31,6 +32,13 @@ void makeFixedDialogFrame(QWidget* window, int clientWidth, int clientHeight) {
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
     window->setFixedSize(clientWidth, clientHeight);
+}
+
+void centreOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->frameGeometry().width() / 2, window->frameGeometry().height() / 2));
+    }
 }
 
 QLabel* makeLabel(QWidget* parent, const char* objectName, int left, int top, bool bold) {

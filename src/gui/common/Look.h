@@ -27,6 +27,9 @@ void applyWindowLook(QWidget* window);
 // Fixed-size window with a single border and only the system menu.
 void makeFixedDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 
+// Places a window in the middle of its screen.
+void centreOnScreen(QWidget* window);
+
 QLabel* makeLabel(QWidget* parent, const char* objectName, int left, int top, bool bold = false);
 
 // Sets a label's text and sizes the label to it.

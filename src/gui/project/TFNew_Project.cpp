@@ -53,6 +53,7 @@ void TFNew_Project::Set_Lang() {
 
 void TFNew_Project::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    centreOnScreen(this);
     E_New_Proj->clear();
     E_New_Proj->setFocus();
 }

@@ -70,6 +70,7 @@ int TFOpenConf::Search_Open_Conf(const std::string& snc) const { return searchOp
 
 void TFOpenConf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    centreOnScreen(this);
     FormShow();
 }
 
