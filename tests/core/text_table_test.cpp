@@ -10,6 +10,9 @@ using namespace telvari;
 
 namespace {
 
+// The whole literal, NUL bytes included.
+template <std::size_t N> std::string raw(const char (&bytes)[N]) { return std::string(bytes, N - 1); }
+
 TextTable defaults() {
     TextTable t;
     t.setDefaultTexts();
@@ -112,11 +115,11 @@ TEST(LanguageFile, EncodingsAreDecodedToUtf8) {
         {"utf8 bom", "\xEF\xBB\xBFSTR1 = caf\xC3\xA9", "caf" + e_acute},
         {"cp1252", "STR1 = caf\xE9 \x80", "caf" + e_acute + " \xE2\x82\xAC"},
         {"cp1252 undefined byte", "STR1 = a\x81z", "a\xEF\xBF\xBDz"},
-        {"utf16le", std::string("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0\xE9\0\r\0\n\0", 24), e_acute},
-        {"utf16be", std::string("\xFE\xFF\0S\0T\0R\0" "1\0 \0=\0 \0\xE9", 18), e_acute},
-        {"utf16le odd tail", std::string("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0x\0y", 19), "x"},
-        {"utf16le lone surrogate", std::string("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0\x00\xD8x\0", 20), "\xEF\xBF\xBDx"},
-        {"nul bytes", std::string("STR1 = a\0b\0", 11), std::string("a\0b", 3)},
+        {"utf16le", raw("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0\xE9\0\r\0\n\0"), e_acute},
+        {"utf16be", raw("\xFE\xFF\0S\0T\0R\0" "1\0 \0=\0 \0\xE9"), e_acute},
+        {"utf16le odd tail", raw("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0x\0y"), "x"},
+        {"utf16le lone surrogate", raw("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0\x00\xD8x\0"), "\xEF\xBF\xBDx"},
+        {"nul bytes", raw("STR1 = a\0b\0"), raw("a\0b")},
     };
     for (const auto& c : cases) {
         TextTable t = defaults();
