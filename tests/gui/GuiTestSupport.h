@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
+#include "app/Settings.h"
 #include "common/Prompter.h"
 
 #include <QApplication>
@@ -50,6 +51,12 @@ struct AppFixture {
     void start() {
         app = std::make_unique<Application>(folder.path().toStdString(), prompter,
                                             [this](const QUrl& url) { openedUrls << url; });
+    }
+    // A settings file that names `name` as the last open project.
+    void rememberProject(const std::string& name) {
+        Settings s;
+        s.projectName = name;
+        QVERIFY(writeSettings(path("Telvari.xml").toStdString(), s));
     }
     QString path(const QString& relative) const { return folder.filePath(relative); }
     template <typename T> T* find(QWidget* in, const char* name) const {

@@ -100,9 +100,7 @@ private slots:
 
     void rememberedProjectWhoseFolderWasDeleted() {
         AppFixture f;
-        Settings s;
-        s.projectName = "Old Plant";
-        QVERIFY(writeSettings(f.path("Telvari.xml").toStdString(), s));
+        f.rememberProject("Old Plant");
         f.start();
         QWidget& w = f.app->mainWindow();
         QCOMPARE(labelText(&w, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
@@ -115,9 +113,7 @@ private slots:
     void rememberedProjectOpensAtStart() {
         AppFixture f;
         QVERIFY(QDir(f.folder.path()).mkpath("PROJECTS/Plant A"));
-        Settings s;
-        s.projectName = "Plant A";
-        QVERIFY(writeSettings(f.path("Telvari.xml").toStdString(), s));
+        f.rememberProject("Plant A");
         f.start();
         QCOMPARE(labelText(&f.app->mainWindow(), "L_Name_Conf"), QStringLiteral("Opened Configuration of the Converter : "));
         QCOMPARE(labelText(&f.app->mainWindow(), "L_Name_Conf_L2"), QStringLiteral("Plant A"));
@@ -207,9 +203,7 @@ private slots:
     void openWithEmptyListLeavesNoProjectOpen() {
         AppFixture f;
         QVERIFY(QDir(f.folder.path()).mkpath("PROJECTS/Only"));
-        Settings s;
-        s.projectName = "Only";
-        QVERIFY(writeSettings(f.path("Telvari.xml").toStdString(), s));
+        f.rememberProject("Only");
         f.start();
         QVERIFY(f.app->shell().projectOpen());
         QVERIFY(QDir(f.path("PROJECTS/Only")).removeRecursively());

@@ -1,5 +1,6 @@
 #include "app/Shell.h"
 
+#include "common/FileNames.h"
 #include "project/Projects.h"
 
 namespace telvari {
@@ -36,7 +37,7 @@ Status Shell::saveSettings() const { return writeSettings(settingsFile(), settin
 
 std::filesystem::path Shell::languageFile(const std::string& language) const {
     // A name that could lead outside the language folder counts as a missing file.
-    if (!isValidProjectName(language)) return {};
+    if (!isSinglePathComponent(language)) return {};
     return languageFolder / (language + ".lng");
 }
 

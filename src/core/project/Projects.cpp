@@ -1,6 +1,7 @@
 #include "project/Projects.h"
 
 #include "app/Shell.h"
+#include "common/FileNames.h"
 
 #include <algorithm>
 
@@ -15,9 +16,7 @@ std::string upper(std::string s) {
 
 } // namespace
 
-bool isValidProjectName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
+bool isValidProjectName(const std::string& name) { return isSinglePathComponent(name); }
 
 std::optional<int> createProject(Shell& shell, const std::string& name) {
     if (name.empty()) return 107;

@@ -258,7 +258,10 @@ bool TFTelvarieFirmWare::eventFilter(QObject* watched, QEvent* event) {
 
 void TFTelvarieFirmWare::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) centreOnScreen(this);
+    if (!event->spontaneous()) {
+        centreOnScreen(this);
+        Btn_New->setFocus();
+    }
 }
 
 void TFTelvarieFirmWare::closeEvent(QCloseEvent* event) {
