@@ -49,9 +49,9 @@ int runTexts(const std::string& languageFile, bool json, bool asTemplate, const 
         return 0;
     }
     TextTable table;
-    table.setDefaultTexts();
+    table.Set_Default_Texts();
     if (!languageFile.empty()) {
-        if (Status s = readLanguageFile(table, languageFile); !s) {
+        if (Status s = Read_Language_File(table, languageFile); !s) {
             std::cerr << s.error() << '\n';
             return 1;
         }

@@ -79,9 +79,9 @@ TEST(Projects, ListingShowsFoldersOnlyInStableOrder) {
 
 TEST(Projects, SearchOpenConfIgnoresLetterCase) {
     const std::vector<std::string> names = {"Alpha", "Plant A", "plant a"};
-    EXPECT_EQ(searchOpenConf(names, "PLANT A"), 1);
-    EXPECT_EQ(searchOpenConf(names, "alpha"), 0);
-    EXPECT_EQ(searchOpenConf(names, "Plant"), -1);
-    EXPECT_EQ(searchOpenConf(names, ""), -1);
-    EXPECT_EQ(searchOpenConf({}, "x"), -1);
+    EXPECT_EQ(Search_Open_Conf(names, "PLANT A"), 1);
+    EXPECT_EQ(Search_Open_Conf(names, "alpha"), 0);
+    EXPECT_EQ(Search_Open_Conf(names, "Plant"), -1);
+    EXPECT_EQ(Search_Open_Conf(names, ""), -1);
+    EXPECT_EQ(Search_Open_Conf({}, "x"), -1);
 }

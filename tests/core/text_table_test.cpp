@@ -15,7 +15,7 @@ template <std::size_t N> std::string raw(const char (&bytes)[N]) { return std::s
 
 TextTable defaults() {
     TextTable t;
-    t.setDefaultTexts();
+    t.Set_Default_Texts();
     return t;
 }
 
@@ -144,7 +144,7 @@ TEST(LanguageFile, UnreadableFileLeavesTableAndSaysWhy) {
     TempDir dir;
     TextTable t = defaults();
     std::filesystem::create_directory(dir / "Folder.lng");
-    const Status s = readLanguageFile(t, dir / "Folder.lng");
+    const Status s = Read_Language_File(t, dir / "Folder.lng");
     EXPECT_FALSE(s);
     EXPECT_NE(s.error().find("Folder.lng"), std::string::npos);
     EXPECT_EQ(t.all(), defaults().all());
@@ -152,7 +152,7 @@ TEST(LanguageFile, UnreadableFileLeavesTableAndSaysWhy) {
 
 TEST(LanguageFile, TemplateReadsBackExactlyTheDefaults) {
     TextTable t;
-    t.setDefaultTexts();
+    t.Set_Default_Texts();
     for (int i = 0; i < t.size(); ++i) t.set(i, "overwritten");
     applyLanguageText(t, decodeText(languageTemplate()));
     EXPECT_EQ(t.all(), defaults().all());
@@ -180,7 +180,7 @@ TEST(LoadLanguage, ChoosesFileThenEnglishThenDefaults) {
         std::filesystem::remove(shell.languageFolder / "English.lng");
         if (c.englishFile) writeBytes(shell.languageFolder / "English.lng", "STR18 = Custom English\n");
         shell.settings.language = c.language;
-        EXPECT_TRUE(shell.loadLanguage()) << c.language;
+        EXPECT_TRUE(shell.Load_Language()) << c.language;
         EXPECT_EQ(shell.texts[18], c.text18) << c.language;
         EXPECT_EQ(shell.settings.language, c.languageAfter) << c.language;
     }
@@ -193,9 +193,9 @@ TEST(LoadLanguage, LanguageOverDefaultsNeverOverAnotherLanguage) {
     writeBytes(shell.languageFolder / "A.lng", "STR18 = A18\nSTR19 = A19\n");
     writeBytes(shell.languageFolder / "B.lng", "STR18 = B18\n");
     shell.settings.language = "A";
-    shell.loadLanguage();
+    shell.Load_Language();
     shell.settings.language = "B";
-    shell.loadLanguage();
+    shell.Load_Language();
     EXPECT_EQ(shell.texts[18], "B18");
     EXPECT_EQ(shell.texts[19], "New Version Available. Click Here for more Details");
 }

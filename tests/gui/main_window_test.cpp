@@ -229,7 +229,7 @@ private slots:
         file.close();
         Shell& shell = f.app->shell();
         shell.settings.language = "Test";
-        QVERIFY(shell.loadLanguage());
+        QVERIFY(shell.Load_Language());
         f.app->mainWindow().Change_Language();
 
         QWidget& w = f.app->mainWindow();

@@ -16,7 +16,7 @@ Status Shell::startUp() {
         std::filesystem::create_directory(*folder, ec);
     }
     settings = readSettings(settingsFile());
-    Status languageStatus = loadLanguage();
+    Status languageStatus = Load_Language();
 
     // The name is kept as read even when its folder is gone, and written back at close.
     projectFolder.clear();
@@ -25,7 +25,7 @@ Status Shell::startUp() {
         const std::filesystem::path folder = projectsFolder / settings.projectName;
         if (std::filesystem::is_directory(folder, ec)) projectFolder = folder;
     }
-    setFiles();
+    Set_Files();
     updateReadBack = true;
     rowClipboard = {};
     mibList1.clear();
@@ -41,8 +41,8 @@ std::filesystem::path Shell::languageFile(const std::string& language) const {
     return languageFolder / (language + ".lng");
 }
 
-Status Shell::loadLanguage() {
-    texts.setDefaultTexts();
+Status Shell::Load_Language() {
+    texts.Set_Default_Texts();
     std::error_code ec;
     std::filesystem::path file = languageFile(settings.language);
     if (file.empty() || !std::filesystem::exists(file, ec)) {
@@ -50,13 +50,13 @@ Status Shell::loadLanguage() {
         file = languageFile(settings.language);
         if (!std::filesystem::exists(file, ec)) return {};
     }
-    return readLanguageFile(texts, file);
+    return Read_Language_File(texts, file);
 }
 
 void Shell::openProject(const std::string& name) {
     settings.projectName = name;
     projectFolder = isValidProjectName(name) ? projectsFolder / name : std::filesystem::path();
-    setFiles();
+    Set_Files();
 }
 
 } // namespace telvari

@@ -35,13 +35,13 @@ public:
     // Rebuilds the text table: the defaults, then the file of the current language, else
     // English.lng (and the language name becomes "English"). Returns why an existing
     // language file could not be read.
-    Status loadLanguage();
+    Status Load_Language();
 
     bool projectOpen() const { return !projectFolder.empty(); }
     // Opens the named project (folder in the projects folder), or closes it for "".
     void openProject(const std::string& name);
     // Recomputes every project file path from the current project folder.
-    void setFiles() { files.setFolder(projectFolder); }
+    void Set_Files() { files.setFolder(projectFolder); }
     // The update timer runs exactly while both Internet options are on.
     bool updateTimerWanted() const { return settings.enableInternet && settings.enableUpdate; }
 

@@ -128,7 +128,7 @@ void applyLanguageText(TextTable& table, std::string_view utf8) {
     }
 }
 
-Status readLanguageFile(TextTable& table, const std::filesystem::path& file) {
+Status Read_Language_File(TextTable& table, const std::filesystem::path& file) {
     std::string bytes;
     if (Status s = readWholeFile(file, bytes); !s) return s;
     applyLanguageText(table, decodeText(bytes));
@@ -137,7 +137,7 @@ Status readLanguageFile(TextTable& table, const std::filesystem::path& file) {
 
 std::string languageTemplate() {
     TextTable defaults;
-    defaults.setDefaultTexts();
+    defaults.Set_Default_Texts();
     std::string out = "Language file: one line per text, STR<index> = <text>.\r\n"
                       "Lines that do not begin with STR are ignored; /#/ starts a comment.\r\n"
                       "A text between two \xC2\xB6 keeps the blanks at its ends.\r\n";

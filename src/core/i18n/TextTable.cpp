@@ -4,7 +4,7 @@
 
 namespace telvari {
 
-void TextTable::setDefaultTexts() {
+void TextTable::Set_Default_Texts() {
     texts_.assign(kSize, " ");
     for (const auto& [index, text] : englishDefaults()) texts_[static_cast<std::size_t>(index)] = text;
 }

@@ -22,7 +22,7 @@ public:
     TextTable() = default;
 
     // Empties the table and appends the English defaults in index order.
-    void setDefaultTexts();
+    void Set_Default_Texts();
 
     // Reading an index outside 0..kSize-1 is a caller's bug and throws std::out_of_range.
     const std::string& operator[](int index) const { return texts_.at(static_cast<std::size_t>(index)); }
@@ -50,7 +50,7 @@ void applyLanguageText(TextTable& table, std::string_view utf8);
 
 // Reads the file and applies its entries. When it cannot be read the table is left
 // untouched and the reason is returned.
-Status readLanguageFile(TextTable& table, const std::filesystem::path& file);
+Status Read_Language_File(TextTable& table, const std::filesystem::path& file);
 
 // A complete language file of the English defaults; reading it over any table gives
 // back exactly the defaults.

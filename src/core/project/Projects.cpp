@@ -46,7 +46,7 @@ std::vector<std::string> listProjects(const std::filesystem::path& projectsFolde
     return names;
 }
 
-int searchOpenConf(const std::vector<std::string>& names, const std::string& name) {
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name) {
     const std::string wanted = upper(name);
     for (std::size_t i = 0; i < names.size(); ++i)
         if (upper(names[i]) == wanted) return static_cast<int>(i);

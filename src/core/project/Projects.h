@@ -23,7 +23,7 @@ std::optional<int> createProject(Shell& shell, const std::string& name);
 std::vector<std::string> listProjects(const std::filesystem::path& projectsFolder);
 
 // Index of the first name equal to `name` ignoring letter case, or -1.
-int searchOpenConf(const std::vector<std::string>& names, const std::string& name);
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& name);
 
 // Name of the open project as found in its folder path, "" when none is open.
 std::string openProjectFolderName(const Shell& shell);

@@ -192,7 +192,7 @@ void TFTelvarieFirmWare::setConfigurationLabel() {
     }
 }
 
-void TFTelvarieFirmWare::Set_Files() { shell_.setFiles(); }
+void TFTelvarieFirmWare::Set_Files() { shell_.Set_Files(); }
 
 bool TFTelvarieFirmWare::Save_Setting() {
     const Status status = shell_.saveSettings();

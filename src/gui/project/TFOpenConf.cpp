@@ -66,7 +66,7 @@ void TFOpenConf::Set_Lang() {
 
 void TFOpenConf::Load_Existing_Configuration() { SL = listProjects(shell_.projectsFolder); }
 
-int TFOpenConf::Search_Open_Conf(const std::string& snc) const { return searchOpenConf(SL, snc); }
+int TFOpenConf::Search_Open_Conf(const std::string& snc) const { return telvari::Search_Open_Conf(SL, snc); }
 
 void TFOpenConf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
