@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +49,25 @@ private slots:
         QCOMPARE(::kill(pid, 0), 0);
         ::kill(pid, SIGTERM);
     }
+
+    void userInputWhileWaitingIsDropped() {
+        QPushButton button("x");
+        button.show();
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+        bool eventsRan = false;
+        QTimer::singleShot(50, [&] {
+            QTest::mouseClick(&button, Qt::LeftButton);
+            QTest::keyClick(&button, Qt::Key_Space);
+            eventsRan = true;
+        });
+        Start_Program("/bin/sleep", "0.4", 0, 60000);
+        QVERIFY(eventsRan);
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
 };
 
-QTEST_GUILESS_MAIN(StartProgramTest)
+QTEST_MAIN(StartProgramTest)
 #include "start_program_test.moc"

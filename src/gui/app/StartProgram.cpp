@@ -25,8 +25,39 @@ bool processRunning(qint64 pid) {
     return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
 }
 
+// While the configurator waits its windows repaint, but mouse and keyboard input is
+// dropped rather than queued, so that nothing the user did meanwhile runs afterwards.
+class DropUserInput final : public QObject {
+public:
+    DropUserInput() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DropUserInput() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+};
+
 void pause10ms() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents();
     QThread::msleep(10);
 }
 
@@ -41,6 +72,7 @@ void Start_Program(const QString& NomeSW, const QString& Parameter, int tipo, in
     qint64 pid = 0;
     if (!process.startDetached(&pid) || pid <= 0) return;
 
+    const DropUserInput dropInput;
     QElapsedTimer clock;
     clock.start();
     while (processRunning(pid)) {
