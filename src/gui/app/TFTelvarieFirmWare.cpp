@@ -137,7 +137,6 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     setLabelText(L_SW_Code, QString::fromLatin1(product::kCode));
     setLabelText(L_SW_Desc, QString::fromLatin1(product::kDescription));
     Set_Lang();
-    Set_Files();
 }
 
 void TFTelvarieFirmWare::layOut() {
