@@ -1,0 +1,22 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+
+namespace telvari::cli {
+
+// A subcommand of telvari-cli: registered on the app, run when it was the one chosen.
+// `run` returns the process exit code.
+struct Command {
+    CLI::App* sub = nullptr;
+    std::function<int()> run;
+};
+
+Command addTextsCommand(CLI::App& app);
+
+// A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
+std::string jsonString(const std::string& s);
+
+} // namespace telvari::cli
