@@ -1,8 +1,8 @@
 // A window with both grid families, to look at them and try the row buttons:
 // a rules-like grid of check-box cells (256 rows) and a functions-like grid of text cells
 // (250 rows) with list editors. Not installed.
-//   grid_demo [functions] [deleted]   start on the functions tab / after a delete at row 1,
-//                                      scrolled to the bottom
+//   grid_demo [functions] [deleted] [edit]   start on the functions tab / after a delete at
+//   row 1, scrolled to the bottom / with the editor of a Type cell open
 #include "app/Shell.h"
 #include "common/Grid.h"
 #include "common/GridModel.h"
@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -157,11 +158,15 @@ int main(int argc, char** argv) {
     buttons->addStretch();
 
     if (args.contains("functions")) tabs->setCurrentIndex(1);
-    if (args.contains("deleted")) {
-        active().deleteRow(tabs->currentIndex() == 0);
-        active().scrollToBottom();
-    }
+    if (args.contains("deleted")) active().deleteRow(tabs->currentIndex() == 0);
     window.resize(1180, 560);
     window.show();
+    QTimer::singleShot(0, [&] {
+        if (args.contains("deleted")) active().scrollToBottom();
+        if (args.contains("edit")) {
+            rulesView.setCurrentIndex(rulesView.gridModel().cellIndex(2, 3));
+            rulesView.edit(rulesView.currentIndex());
+        }
+    });
     return app.exec();
 }

@@ -230,6 +230,15 @@ void GridViewTest::enterMovesToTheNextCellWhenTheOptionIsOn() {
     QTRY_COMPARE(f.view->currentIndex(), f.at(2, 5));
     QCOMPARE(f.grid.currentCol(), 5);
 
+    // So does Enter in a drop-down list.
+    f.view->edit(f.at(2, 5));
+    auto* list = f.view->findChild<QComboBox*>();
+    QVERIFY(list);
+    list->setEditText("7.5");
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(f.grid.text(2, 5), std::string("7.5"));
+    QTRY_COMPARE(f.view->currentIndex(), f.at(2, 6));
+
     f.shell.settings.enableJumpFieldTables = false;
     f.view->setCurrentIndex(f.at(2, 4));
     QTest::keyClick(f.view.get(), Qt::Key_Return);

@@ -82,6 +82,13 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     editor->setGeometry(option.rect);
 }
 
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A cell locked by its read-only mark shows greyed, so a locked row can be told apart.
+    if (index.isValid() && model_.grid().readOnly(GridModel::gridRow(index), GridModel::gridCol(index)))
+        option->state &= ~QStyle::State_Enabled;
+}
+
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!model_.isCheckCell(index)) {
         QStyledItemDelegate::paint(painter, option, index);
