@@ -3,6 +3,7 @@
 // (250 rows) with list editors. Not installed.
 //   grid_demo [functions] [deleted] [edit]   start on the functions tab / after a delete at
 //   row 1, scrolled to the bottom / with the editor of a Type cell open
+//   grid_demo big   times showing and scrolling a full 1024 x 17 grid, then exits
 #include "app/Shell.h"
 #include "common/Grid.h"
 #include "common/GridModel.h"
@@ -11,12 +12,16 @@
 #include "common/Prompter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cstdio>
 
 using namespace telvari;
 using namespace telvari::gui;
@@ -53,6 +58,30 @@ std::vector<std::string> channelList() {
 
 } // namespace
 
+// Times showing a full 1024 x 17 grid and scrolling it to the end, each until painted.
+int timeBigGrid(Shell& shell, Prompter& prompter) {
+    QElapsedTimer clock;
+    clock.start();
+    Grid big(1025, 17);
+    big.numberRows();
+    for (int r = 1; r < 1025; ++r)
+        for (int c = 1; c < 17; ++c) big.setText(r, c, std::to_string(r * 100 + c));
+    GridView view(shell, prompter, big, RowFamily::Plain);
+    view.resize(1200, 700);
+    view.show();
+    view.repaint();
+    QApplication::processEvents();
+    const qint64 shown = clock.nsecsElapsed();
+    clock.restart();
+    for (int step = 0; step < 100; ++step) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() * step / 99);
+        view.viewport()->repaint();
+    }
+    const qint64 scrolled = clock.nsecsElapsed();
+    std::printf("show 1024x17 grid: %.1f ms; scroll step with repaint: %.2f ms\n", shown / 1e6, scrolled / 1e6 / 100);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -61,6 +90,7 @@ int main(int argc, char** argv) {
     shell.settings.enableJumpFieldTables = true;
     shell.settings.doubleClickAutoSize = true;
     MessageBoxPrompter prompter;
+    if (args.contains("big")) return timeBigGrid(shell, prompter);
 
     // Rules: 12 columns, 256 rows, column 1 check boxes.
     Grid rules(257, 13);
