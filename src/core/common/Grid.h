@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace telvari {
+
+// How the cells of a column are edited.
+enum class CellEditor : std::uint8_t {
+    ReadOnly,     // shown, never edited
+    Text,         // free text
+    PickList,     // drop-down list; only its items can be chosen
+    EditList,     // drop-down list that also takes typed text
+    DataCheckBox, // check box whose state is stored as the cell text "Y" / "N"
+    CheckBox,     // real check-box cells (the cell's check box and state)
+};
+
+// One cell. Kept small and flat: the text is the only thing that may own heap memory.
+struct Cell {
+    std::string text;
+    bool hasCheckBox = false;
+    bool checked = false;
+    bool readOnly = false;
+};
+
+// A table of cells with a header row (row 0) and a fixed numbers column (column 0).
+// Columns 0 .. colCount()-1 are shown; after them come hiddenColCount() hidden columns,
+// which are kept and moved with the rows but never shown. Rows and columns count from 0;
+// every accessor takes (row, column) and throws std::out_of_range outside the grid.
+class Grid {
+public:
+    Grid() = default;
+    Grid(int rows, int visibleColumns, int hiddenColumns = 0);
+
+    // Re-dimensions the grid; every cell and column setting is lost.
+    void resize(int rows, int visibleColumns, int hiddenColumns = 0);
+
+    int rowCount() const { return rows_; }
+    int colCount() const { return visible_; }
+    int hiddenColCount() const { return hidden_; }
+    int allColCount() const { return visible_ + hidden_; }
+
+    Cell& cell(int row, int col) { return cells_[index(row, col)]; }
+    const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
+
+    const std::string& text(int row, int col) const { return cell(row, col).text; }
+    void setText(int row, int col, std::string text) { cell(row, col).text = std::move(text); }
+
+    bool hasCheckBox(int row, int col) const { return cell(row, col).hasCheckBox; }
+    bool checked(int row, int col) const { return cell(row, col).checked; }
+    void addCheckBox(int row, int col, bool checked);
+    void removeCheckBox(int row, int col);
+    // Sets the state of a cell's check box; a cell without one is left alone.
+    void setChecked(int row, int col, bool checked);
+
+    bool readOnly(int row, int col) const { return cell(row, col).readOnly; }
+    void setReadOnly(int row, int col, bool readOnly) { cell(row, col).readOnly = readOnly; }
+
+    // Editor of a column and the items of its drop-down list. Making a column CheckBox
+    // puts an unchecked check box into each of its cells below the header.
+    void setEditor(int col, CellEditor editor, std::vector<std::string> items = {});
+    CellEditor editor(int col) const { return columns_[checkedCol(col)].editor; }
+    const std::vector<std::string>& items(int col) const { return columns_[checkedCol(col)].items; }
+
+    // The current (selected) cell.
+    int currentRow() const { return currentRow_; }
+    int currentCol() const { return currentCol_; }
+    void setCurrent(int row, int col);
+
+    // Writes 1 .. rowCount()-1 into column 0.
+    void numberRows();
+    // Empties every cell below the header and right of the numbers column: no text,
+    // check boxes unchecked, no read-only mark. Which cells carry a check box is kept.
+    void clearBody();
+
+private:
+    struct Column {
+        CellEditor editor = CellEditor::Text;
+        std::vector<std::string> items;
+    };
+    std::size_t index(int row, int col) const;
+    std::size_t checkedCol(int col) const;
+
+    int rows_ = 0;
+    int visible_ = 0;
+    int hidden_ = 0;
+    int currentRow_ = 0;
+    int currentCol_ = 0;
+    std::vector<Cell> cells_; // row after row, allColCount() cells each
+    std::vector<Column> columns_;
+};
+
+} // namespace telvari

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/Grid.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+
+#include <vector>
+
+namespace telvari::gui {
+
+// Shows a core Grid to Qt views. Row 0 of the grid becomes the horizontal header and
+// column 0 the vertical header, so model (r, c) is grid (r + 1, c + 1); hidden columns are
+// not shown. The grid belongs to the page; whoever changes it directly tells the model.
+class GridModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(Grid& grid, QObject* parent = nullptr);
+
+    Grid& grid() { return grid_; }
+    const Grid& grid() const { return grid_; }
+
+    QModelIndex cellIndex(int gridRow, int gridCol) const { return index(gridRow - 1, gridCol - 1); }
+    static int gridRow(const QModelIndex& index) { return index.row() + 1; }
+    static int gridCol(const QModelIndex& index) { return index.column() + 1; }
+
+    // Background and alignment of the cells of a grid column (invalid colour: the view's).
+    void setColumnColour(int gridCol, const QColor& colour);
+    void setColumnAlignment(int gridCol, Qt::Alignment alignment);
+    Qt::Alignment columnAlignment(int gridCol) const;
+    // Entry c - 1 is the hint of the header cell of grid column c.
+    void setHints(const QStringList& hints);
+
+    // The grid's texts, states or marks of rows first .. last changed behind the model.
+    void gridRowsChanged(int firstRow, int lastRow);
+    // Everything may have changed, the headers included.
+    void gridChanged();
+    // The grid was re-dimensioned.
+    void gridReshaped();
+
+    // A check-box cell or a data check-box cell (drawn and toggled as a check box).
+    bool isCheckCell(const QModelIndex& index) const;
+    bool isReadOnly(const QModelIndex& index) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct ColumnLook {
+        QColor colour;
+        Qt::Alignment alignment;
+    };
+    ColumnLook& look(int gridCol);
+    bool isCell(const QModelIndex& index) const;
+
+    Grid& grid_;
+    std::vector<ColumnLook> looks_;
+    QStringList hints_;
+};
+
+} // namespace telvari::gui

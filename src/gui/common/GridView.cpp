@@ -1,0 +1,171 @@
+#include "common/GridView.h"
+
+#include "app/Shell.h"
+#include "common/GridDelegate.h"
+#include "common/GridModel.h"
+#include "common/Look.h"
+#include "common/Prompter.h"
+#include "common/RowEditing.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace telvari::gui {
+
+namespace {
+
+constexpr int kRowHeight = 20;
+
+class PrompterAsker final : public Asker {
+public:
+    PrompterAsker(Prompter& prompter, QWidget* parent) : prompter_(prompter), parent_(parent) {}
+    void error(const std::string& text) override { prompter_.error(parent_, qs(text)); }
+    bool confirm(const std::string& text) override { return prompter_.confirm(parent_, qs(text)); }
+
+private:
+    Prompter& prompter_;
+    QWidget* parent_;
+};
+
+} // namespace
+
+GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily family, QWidget* parent)
+    : QTableView(parent), shell_(shell), prompter_(prompter), family_(family), model_(new GridModel(grid, this)),
+      delegate_(new GridDelegate(*model_, this)) {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+
+    // Fixed row heights keep a grid of a thousand rows as quick as a short one.
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    rows->setSectionsClickable(true);
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignCenter);
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(false);
+    columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The header's own double-click on a section edge sizes the column whatever the user's
+    // option says; the option decides here, as for a double-click on the header cell.
+    disconnect(columns, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
+    connect(columns, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) { doubleClickCell(0, section + 1); });
+    connect(columns, &QHeaderView::sectionDoubleClicked, this, [this](int section) { doubleClickCell(0, section + 1); });
+    connect(columns, &QHeaderView::customContextMenuRequested, this, [this, columns](const QPoint& pos) {
+        const int section = columns->logicalIndexAt(pos);
+        if (headerMenu_ && section >= 0) headerMenu_(section + 1, columns->viewport()->mapToGlobal(pos));
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { doubleClickCell(GridModel::gridRow(index), GridModel::gridCol(index)); });
+    connect(delegate_, &GridDelegate::itemPicked, this, &GridView::itemPicked);
+
+    showGridCurrent();
+}
+
+Grid& GridView::grid() { return model_->grid(); }
+
+void GridView::setColumnLook(int col, int width, const QColor& colour, Qt::Alignment alignment) {
+    if (col == 0) {
+        verticalHeader()->setFixedWidth(width);
+        return;
+    }
+    setColumnWidth(col - 1, width);
+    model_->setColumnColour(col, colour);
+    model_->setColumnAlignment(col, alignment);
+}
+
+int GridView::gridColumnWidth(int col) const { return col == 0 ? verticalHeader()->width() : columnWidth(col - 1); }
+
+void GridView::setHints(const QStringList& hints) { model_->setHints(hints); }
+
+void GridView::setItemsProvider(std::function<QStringList(int row, int col)> provider) {
+    delegate_->setItemsProvider(std::move(provider));
+}
+
+void GridView::showGridCurrent() {
+    const QModelIndex index = model_->cellIndex(grid().currentRow(), grid().currentCol());
+    if (index.isValid()) setCurrentIndex(index);
+}
+
+void GridView::refresh() { model_->gridChanged(); }
+
+void GridView::rowsChangedFrom(int row) { model_->gridRowsChanged(row, grid().rowCount() - 1); }
+
+void GridView::copyRow() {
+    if (family_ == RowFamily::CheckBox)
+        Copy_Row_Check(shell_, grid(), grid().currentRow());
+    else
+        Copy_Row(shell_, grid(), grid().currentRow());
+}
+
+bool GridView::pasteRow(bool copied) {
+    PrompterAsker asker(prompter_, window());
+    const int row = grid().currentRow();
+    const bool pasted = family_ == RowFamily::CheckBox ? Paste_Row_Check(shell_, asker, grid(), row, copied)
+                                                       : Paste_Row(shell_, asker, grid(), row, copied);
+    if (pasted) model_->gridRowsChanged(row, row);
+    return pasted;
+}
+
+void GridView::deleteRow(bool markFirst) {
+    const int row = grid().currentRow();
+    if (family_ == RowFamily::CheckBox)
+        Delete_Row_Check(row, grid(), markFirst);
+    else
+        Delete_Row(row, grid());
+    rowsChangedFrom(row);
+}
+
+void GridView::insertRow(bool markFirst) {
+    const int row = grid().currentRow();
+    if (family_ == RowFamily::CheckBox)
+        Insert_Row_Check(row, grid(), markFirst);
+    else
+        Insert_Row(row, grid(), markFirst);
+    rowsChangedFrom(row);
+}
+
+void GridView::doubleClickCell(int row, int col) {
+    if (col >= 1 && Auto_Size_Column(shell_, row, col)) resizeColumnToContents(col - 1);
+}
+
+bool GridView::jumpOnEnter() {
+    int key = kKeyEnter;
+    Jump_Next_Cell(shell_, grid(), key);
+    if (key != 0) return false;
+    showGridCurrent();
+    return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState && jumpOnEnter()) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid()) grid().setCurrent(GridModel::gridRow(current), GridModel::gridCol(current));
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Enter in an editor ends with SubmitModelCache: it commits, then moves on like Enter
+    // on the grid itself.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && shell_.settings.enableJumpFieldTables) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        jumpOnEnter();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+} // namespace telvari::gui

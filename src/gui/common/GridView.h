@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/Grid.h"
+
+#include <QTableView>
+
+#include <functional>
+
+namespace telvari {
+class Shell;
+}
+
+namespace telvari::gui {
+
+class GridDelegate;
+class GridModel;
+class Prompter;
+
+// Which row routines a grid uses: text cells only, or cells with check boxes and
+// read-only marks.
+enum class RowFamily { Plain, CheckBox };
+
+// The table of a page: shows a core Grid with the numbers column and the header row fixed,
+// one editor per cell chosen by the column, and hands Enter, header double-clicks and the
+// row buttons to the shared row routines. All coordinates here are grid coordinates.
+class GridView final : public QTableView {
+    Q_OBJECT
+public:
+    using HeaderMenu = std::function<void(int col, const QPoint& globalPos)>;
+
+    GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily family, QWidget* parent = nullptr);
+
+    GridModel& gridModel() { return *model_; }
+    GridDelegate& gridDelegate() { return *delegate_; }
+    Grid& grid();
+
+    // Width of a grid column (column 0 is the numbers column), its cell colour and alignment.
+    void setColumnLook(int col, int width, const QColor& colour = {}, Qt::Alignment alignment = {});
+    int gridColumnWidth(int col) const;
+    void setHints(const QStringList& hints);
+    void setItemsProvider(std::function<QStringList(int row, int col)> provider);
+    // Called on a right-click on a header cell.
+    void setHeaderMenu(HeaderMenu menu) { headerMenu_ = std::move(menu); }
+
+    // Makes the grid's current cell the view's.
+    void showGridCurrent();
+    // After the page changed the grid's contents directly.
+    void refresh();
+
+    // The row buttons, on the grid's current row. Paste returns whether it pasted.
+    void copyRow();
+    bool pasteRow(bool copied);
+    void deleteRow(bool markFirst);
+    void insertRow(bool markFirst);
+
+    // What a double-click on grid cell (row, col) does: size the column when the rules allow.
+    void doubleClickCell(int row, int col);
+
+signals:
+    void itemPicked(int row, int col, const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    // True when Enter was taken by the jump to the next cell.
+    bool jumpOnEnter();
+    void rowsChangedFrom(int row);
+
+    Shell& shell_;
+    Prompter& prompter_;
+    RowFamily family_;
+    GridModel* model_;
+    GridDelegate* delegate_;
+    HeaderMenu headerMenu_;
+};
+
+} // namespace telvari::gui
