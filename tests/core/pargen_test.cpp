@@ -36,7 +36,9 @@ ParGen loaded(const TempDir& dir, const std::string& content) {
     return page;
 }
 
-std::string wrap(const std::string& keys) { return "<Par_Gen>" + keys + "</Par_Gen>"; }
+std::string wrap(const std::string& keys) {
+    return "<Par_Gen>" + keys + "</Par_Gen>";
+}
 
 } // namespace
 
@@ -54,17 +56,20 @@ TEST(ParGenFile, NewProjectDefaultsWriteExactlyThisFile) {
 TEST(ParGenFile, EachKeyIsReadOnItsOwn) {
     TempDir dir;
     const std::string longName = "averyveryverylongdevicename";
-    const ParGen p = loaded(dir, wrap("<Other>x</Other><BACnet_PORT></BACnet_PORT><BACnet_IP3>abc</BACnet_IP3>"
-                                      "<BACnet_NAME_STA>" + longName + "</BACnet_NAME_STA>"
-                                      "<BACnet_Ser_Parity>2</BACnet_Ser_Parity><DALI_ENABLE_DALI_2>1</DALI_ENABLE_DALI_2>"
-                                      "<BACnet_Ser_NAME_STA> a b </BACnet_Ser_NAME_STA>"));
-    EXPECT_EQ(p.text(BACnet_PORT), "");        // present but empty: empty edit
-    EXPECT_EQ(p.text(BACnet_IP3), "abc");      // edits are taken unchanged
+    const ParGen p =
+        loaded(dir, wrap("<Other>x</Other><BACnet_PORT></BACnet_PORT><BACnet_IP3>abc</BACnet_IP3>"
+                         "<BACnet_NAME_STA>" +
+                         longName +
+                         "</BACnet_NAME_STA>"
+                         "<BACnet_Ser_Parity>2</BACnet_Ser_Parity><DALI_ENABLE_DALI_2>1</DALI_ENABLE_DALI_2>"
+                         "<BACnet_Ser_NAME_STA> a b </BACnet_Ser_NAME_STA>"));
+    EXPECT_EQ(p.text(BACnet_PORT), "");   // present but empty: empty edit
+    EXPECT_EQ(p.text(BACnet_IP3), "abc"); // edits are taken unchanged
     EXPECT_EQ(p.text(BACnet_NAME_STA), longName);
     EXPECT_EQ(p.text(BACnet_Ser_NAME_STA), " a b ");
     EXPECT_EQ(p.selection(BACnet_Ser_Parity), 2);
     EXPECT_TRUE(p.checked(DALI_ENABLE_DALI_2));
-    EXPECT_EQ(p.text(BACnet_IP1), "192");      // missing: default
+    EXPECT_EQ(p.text(BACnet_IP1), "192"); // missing: default
     EXPECT_EQ(p.text(DALI_CONSOLE_PORT), "10001");
     EXPECT_EQ(p.selection(BACnet_Ser_Baudrate), 3);
 }
@@ -76,7 +81,8 @@ TEST(ParGenFile, CheckBoxesAndListIndices) {
         bool checked;
     } boxes[] = {{"1", true}, {"0", false}, {"true", false}, {"01", false}, {"1 ", false}, {"", false}};
     for (const auto& c : boxes)
-        EXPECT_EQ(loaded(dir, wrap(std::string("<BACnet_EN_GAT>") + c.enGat + "</BACnet_EN_GAT>")).checked(BACnet_EN_GAT),
+        EXPECT_EQ(loaded(dir, wrap(std::string("<BACnet_EN_GAT>") + c.enGat + "</BACnet_EN_GAT>"))
+                      .checked(BACnet_EN_GAT),
                   c.checked)
             << '"' << c.enGat << '"';
 
@@ -86,10 +92,14 @@ TEST(ParGenFile, CheckBoxesAndListIndices) {
         Key key;
         int selection;
     } lists[] = {
-        {"BACnet_Type", "1", BACnet_Type, 1},         {"BACnet_Type", "2", BACnet_Type, -1},
-        {"BACnet_Type", "-1", BACnet_Type, -1},       {"BACnet_Type", "abc", BACnet_Type, 0},
-        {"BACnet_Type", "", BACnet_Type, 0},          {"BACnet_Ser_Baudrate", "9", BACnet_Ser_Baudrate, -1},
-        {"BACnet_Ser_Baudrate", "x", BACnet_Ser_Baudrate, 3}, {"BACnet_Ser_Baudrate", "5", BACnet_Ser_Baudrate, 5},
+        {"BACnet_Type", "1", BACnet_Type, 1},
+        {"BACnet_Type", "2", BACnet_Type, -1},
+        {"BACnet_Type", "-1", BACnet_Type, -1},
+        {"BACnet_Type", "abc", BACnet_Type, 0},
+        {"BACnet_Type", "", BACnet_Type, 0},
+        {"BACnet_Ser_Baudrate", "9", BACnet_Ser_Baudrate, -1},
+        {"BACnet_Ser_Baudrate", "x", BACnet_Ser_Baudrate, 3},
+        {"BACnet_Ser_Baudrate", "5", BACnet_Ser_Baudrate, 5},
         {"BACnet_Ser_Parity", "3", BACnet_Ser_Parity, -1},
     };
     for (const auto& c : lists) {
@@ -108,9 +118,10 @@ TEST(ParGenFile, AnyNodeBeforeTheRootLoadsAsDefaults) {
 
 TEST(ParGenFile, UnusualValuesSurviveLoadAndSave) {
     TempDir dir;
-    const ParGen first = loaded(dir, wrap("<DALI_DISABLE_SCAN>1</DALI_DISABLE_SCAN><BACnet_Type>2</BACnet_Type>"
-                                          "<BACnet_Ser_Baudrate>9</BACnet_Ser_Baudrate><BACnet_Ser_ID>&lt;x&amp;</BACnet_Ser_ID>"
-                                          "<BACnet_Ser_NAME_STA>name-longer-than-15</BACnet_Ser_NAME_STA><Extra>1</Extra>"));
+    const ParGen first = loaded(
+        dir, wrap("<DALI_DISABLE_SCAN>1</DALI_DISABLE_SCAN><BACnet_Type>2</BACnet_Type>"
+                  "<BACnet_Ser_Baudrate>9</BACnet_Ser_Baudrate><BACnet_Ser_ID>&lt;x&amp;</BACnet_Ser_ID>"
+                  "<BACnet_Ser_NAME_STA>name-longer-than-15</BACnet_Ser_NAME_STA><Extra>1</Extra>"));
     ASSERT_TRUE(first.save(dir / kFileName));
     const std::string written = readBytes(dir / kFileName);
     for (const char* part : {"<DALI_DISABLE_SCAN>1</DALI_DISABLE_SCAN>", "<BACnet_Type>-1</BACnet_Type>",
@@ -184,7 +195,9 @@ TEST(ParGenCheck, FirstFailureInOrder) {
         {"identifier over", {set(BACnet_DEV_IDE, "4194304")}, 505},
         {"identifier -1", {set(BACnet_DEV_IDE, "-1")}, 505},
         {"MS/TP values ignored with IP", {set(BACnet_Ser_Max_Master, "0"), set(BACnet_Ser_Network, "")}, 0},
-        {"IP values ignored with MS/TP", {type(1), set(BACnet_PORT, "10000"), set(BACnet_NAME_STA, "my-device")}, 0},
+        {"IP values ignored with MS/TP",
+         {type(1), set(BACnet_PORT, "10000"), set(BACnet_NAME_STA, "my-device")},
+         0},
         {"no type runs MS/TP", {type(-1), set(BACnet_PORT, "10000"), set(BACnet_Ser_ID, "128")}, 1212},
         {"MAC 0", {type(1), set(BACnet_Ser_ID, "0")}, 0},
         {"MAC 127", {type(1), set(BACnet_Ser_ID, "127")}, 0},
@@ -211,7 +224,8 @@ TEST(ParGenCheck, FirstFailureInOrder) {
     };
     for (const auto& c : cases) {
         ParGen p;
-        for (const Edit& e : c.edits) e(p);
+        for (const Edit& e : c.edits)
+            e(p);
         const ParGen before = p;
         const std::optional<CheckMessage> m = p.Controllo_Dati();
         EXPECT_EQ(m ? m->textIndex : 0, c.message) << c.what;
@@ -223,16 +237,29 @@ TEST(ParGenCheck, DeviceNameAllowsOnlyAsciiLettersAndDigits) {
     const struct {
         const char* name;
         bool bad;
-    } cases[] = {{"devicename1", false}, {"", false},   {"AZaz09", false},     {"Device 1", true}, {"a_b", true},
-                 {"a-b", true},          {"caf\xC3\xA9", true}, {"x\x7F", true}, {"@", true},        {"[", true},
-                 {"`", true},            {"{", true},   {"/", true},           {":", true}};
-    for (const auto& c : cases) EXPECT_EQ(Check_Device_Name(c.name), c.bad) << '"' << c.name << '"';
+    } cases[] = {{"devicename1", false},
+                 {"", false},
+                 {"AZaz09", false},
+                 {"Device 1", true},
+                 {"a_b", true},
+                 {"a-b", true},
+                 {"caf\xC3\xA9", true},
+                 {"x\x7F", true},
+                 {"@", true},
+                 {"[", true},
+                 {"`", true},
+                 {"{", true},
+                 {"/", true},
+                 {":", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Check_Device_Name(c.name), c.bad) << '"' << c.name << '"';
 }
 
 TEST(CheckMessage, FormatsInTheGivenLanguage) {
     TextTable t;
     t.Set_Default_Texts();
-    EXPECT_EQ((CheckMessage{2531, {7}}).format(t), "Set Access - Error Row 7!! Channel Number Must be Between 0 and 63");
+    EXPECT_EQ((CheckMessage{2531, {7}}).format(t),
+              "Set Access - Error Row 7!! Channel Number Must be Between 0 and 63");
     t.set(503, "Porta sbagliata");
     EXPECT_EQ((CheckMessage{503, {}}).format(t), "Porta sbagliata");
 }
@@ -250,11 +277,47 @@ TEST(ParGenLayout, GroupsStackFromTheTop) {
         int buttons, height, caption;
     } cases[] = {
         {"IP", 0, all, {8, 70, 296, 58}, {}, {8, 134, 296, 312}, {8, 452, 296, 90}, 555, 596, 481},
-        {"MS/TP", 1, all, {8, 70, 296, 58}, {8, 134, 296, 317}, {8, 457, 296, 190}, {8, 653, 296, 90}, 756, 797, 590},
-        {"no type", -1, all, {8, 70, 296, 58}, {8, 134, 296, 317}, {8, 457, 296, 190}, {8, 653, 296, 90}, 756, 797, 590},
+        {"MS/TP",
+         1,
+         all,
+         {8, 70, 296, 58},
+         {8, 134, 296, 317},
+         {8, 457, 296, 190},
+         {8, 653, 296, 90},
+         756,
+         797,
+         590},
+        {"no type",
+         -1,
+         all,
+         {8, 70, 296, 58},
+         {8, 134, 296, 317},
+         {8, 457, 296, 190},
+         {8, 653, 296, 90},
+         756,
+         797,
+         590},
         {"IP collapsed", 0, none, {8, 70, 296, 26}, {}, {8, 102, 296, 26}, {8, 134, 296, 26}, 173, 214, 481},
-        {"MS/TP collapsed", 1, none, {8, 70, 296, 26}, {8, 102, 296, 26}, {8, 134, 296, 26}, {8, 166, 296, 26}, 205, 246, 590},
-        {"BACnet collapsed, IP", 0, bacnetCollapsed, {8, 70, 296, 58}, {}, {8, 134, 296, 26}, {8, 166, 296, 90}, 269, 310, 481},
+        {"MS/TP collapsed",
+         1,
+         none,
+         {8, 70, 296, 26},
+         {8, 102, 296, 26},
+         {8, 134, 296, 26},
+         {8, 166, 296, 26},
+         205,
+         246,
+         590},
+        {"BACnet collapsed, IP",
+         0,
+         bacnetCollapsed,
+         {8, 70, 296, 58},
+         {},
+         {8, 134, 296, 26},
+         {8, 166, 296, 90},
+         269,
+         310,
+         481},
     };
     for (const auto& c : cases) {
         const Layout l = RePosition_Objects_508(c.type, c.expanded);
@@ -282,8 +345,9 @@ TEST(ProjectCheck, ReportsEachFailingPageFileOnce) {
     writeBytes(dir / kFileName, kDefaultFile);
     EXPECT_TRUE(checkProject(dir.path(), t).empty());
 
-    writeBytes(dir / kFileName, wrap("<BACnet_Type>1</BACnet_Type><BACnet_Ser_Max_Master>128</BACnet_Ser_Max_Master>"
-                                     "<DALI_CONSOLE_PORT>10000</DALI_CONSOLE_PORT>"));
+    writeBytes(dir / kFileName,
+               wrap("<BACnet_Type>1</BACnet_Type><BACnet_Ser_Max_Master>128</BACnet_Ser_Max_Master>"
+                    "<DALI_CONSOLE_PORT>10000</DALI_CONSOLE_PORT>"));
     const std::vector<PageProblem> bad = checkProject(dir.path(), t);
     ASSERT_EQ(bad.size(), 1u);
     EXPECT_EQ(bad[0], (PageProblem{"ParGen.xml", "Error BACnet!! Max Master must be between 1 and 127"}));

@@ -42,6 +42,11 @@ struct PageFixture : AppFixture {
         page().show();
         QVERIFY(QTest::qWaitForWindowExposed(&page()));
     }
+    // Keys go to the focus widget, which only an active window has.
+    void activate() {
+        page().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page()));
+    }
     template <typename T = QWidget> T* w(const char* name) { return find<T>(&page(), name); }
     QLineEdit* edit(const char* name) { return w<QLineEdit>(name); }
     QComboBox* list(const char* name) { return w<QComboBox>(name); }
@@ -49,11 +54,14 @@ struct PageFixture : AppFixture {
     void click(const char* name) { w<QAbstractButton>(name)->click(); }
     // Sends a key to whichever control has the focus, as typing does.
     void type(const QString& keys) {
-        for (const QChar c : keys) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        for (const QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
 };
 
-QString wrap(const QString& keys) { return "<Par_Gen>" + keys + "</Par_Gen>"; }
+QString wrap(const QString& keys) {
+    return "<Par_Gen>" + keys + "</Par_Gen>";
+}
 
 } // namespace
 
@@ -103,10 +111,16 @@ private slots:
             {"CB_BACnetIP_EN_GAT", {16, 134, 257, 17}, "GATEWAY", "Enable/disable the Default Gateway"},
             {"E_BACnetIP_GAT2", {82, 154, 60, 21}, nullptr, "Insert second byte of Default Gateway"},
             {"E_BACnetIP_Port", {82, 188, 192, 21}, nullptr, nullptr},
-            {"E_BACnet_Name_Station", {16, 242, 258, 21}, nullptr, "Insert the Name of Station for BACnet Device"},
+            {"E_BACnet_Name_Station",
+             {16, 242, 258, 21},
+             nullptr,
+             "Insert the Name of Station for BACnet Device"},
             {"E_BACnet_Dev_Ide", {148, 276, 126, 21}, nullptr, nullptr},
             {"GB_DALI", {8, 452, 296, 90}, " DALI ", nullptr},
-            {"E_DALI_Console_Port", {148, 21, 126, 21}, nullptr, "Insert the Port to use with software DALI Console"},
+            {"E_DALI_Console_Port",
+             {148, 21, 126, 21},
+             nullptr,
+             "Insert the Port to use with software DALI Console"},
             {"CB_DALI_En_DALI2", {16, 58, 257, 17}, "Enable DALI 2", "Enable the DALI 2 protocol"},
             {"Btn_OK", {71, 555, 112, 28}, "OK", "Confirm and Save the current configuration"},
             {"Btn_Cancel", {192, 555, 112, 28}, "Cancel", "Exit and Discard the current configuration"},
@@ -128,13 +142,14 @@ private slots:
         QCOMPARE(f.w<QLabel>("L_SW_Desc")->text(), QStringLiteral("Set Communication Setting"));
         QCOMPARE(f.w<QLabel>("L_SW_Code")->text(), QStringLiteral("KV41508"));
         QVERIFY(!f.group("GB_BACnet_Serial")->isVisible());
-        for (const char* hidden : {"CB_DALI_Disable_Scan", "E_DALI_TimeOut", "CB_DALI_Dimming_Mode", "L_DALI_Data_Point_ADV",
-                                   "Btn_Expand_DALI"})
+        for (const char* hidden : {"CB_DALI_Disable_Scan", "E_DALI_TimeOut", "CB_DALI_Dimming_Mode",
+                                   "L_DALI_Data_Point_ADV", "Btn_Expand_DALI"})
             QVERIFY2(f.w(hidden) && !f.w(hidden)->isVisible(), hidden);
         QCOMPARE(f.list("CB_BACnet_Ser_Baud")->count(), 6);
         QCOMPARE(f.list("CB_BACnet_Ser_Parity")->itemText(2), QStringLiteral("EVEN"));
 
         // Tab visits the controls in the designed order, skipping hidden ones.
+        f.activate();
         f.w("Btn_Cancel")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("E_DALI_Console_Port"));
@@ -154,7 +169,8 @@ private slots:
         QCOMPARE(f.group("GB_BACnet")->title(), QStringLiteral(" Ethernet Update "));
         QCOMPARE(f.group("GB_DALI")->geometry(), QRect(8, 653, 296, 90));
         QCOMPARE(f.w("Btn_OK")->y(), 756);
-        for (const char* row : {"L_BACnet_Port", "E_BACnetIP_Port", "E_BACnet_Name_Station", "E_BACnet_Dev_Ide"})
+        for (const char* row :
+             {"L_BACnet_Port", "E_BACnetIP_Port", "E_BACnet_Name_Station", "E_BACnet_Dev_Ide"})
             QVERIFY2(!f.w(row)->isVisible(), row);
         QVERIFY(f.page().Is_Change());
 
@@ -184,9 +200,10 @@ private slots:
         f.click("Btn_OK"); // the empty port is not checked: the MS/TP branch runs
         QVERIFY(f.prompter.messages.empty());
         const QByteArray saved = f.readFile();
-        for (const char* part : {"<BACnet_Type>-1</BACnet_Type>", "<BACnet_Ser_Baudrate>-1</BACnet_Ser_Baudrate>",
-                                 "<BACnet_NAME_STA>averyverylongname20</BACnet_NAME_STA>", "<BACnet_PORT></BACnet_PORT>",
-                                 "<DALI_DISABLE_SCAN>1</DALI_DISABLE_SCAN>", "<!--SW_VERSION = 1.107-->"})
+        for (const char* part :
+             {"<BACnet_Type>-1</BACnet_Type>", "<BACnet_Ser_Baudrate>-1</BACnet_Ser_Baudrate>",
+              "<BACnet_NAME_STA>averyverylongname20</BACnet_NAME_STA>", "<BACnet_PORT></BACnet_PORT>",
+              "<DALI_DISABLE_SCAN>1</DALI_DISABLE_SCAN>", "<!--SW_VERSION = 1.107-->"})
             QVERIFY2(saved.contains(part), part);
     }
 
@@ -197,15 +214,16 @@ private slots:
         f.edit("E_BACnetIP_IP1")->setText("abc");
         f.edit("E_BACnet_Ser_MaxMaster")->setText("0");
         f.click("Btn_OK");
-        QCOMPARE(f.prompter.errors(),
-                 QStringList{QStringLiteral("Error Ethernet Update!! IP Address 1 must be between 0 and 255")});
+        QCOMPARE(f.prompter.errors(), QStringList{QStringLiteral(
+                                          "Error Ethernet Update!! IP Address 1 must be between 0 and 255")});
         QVERIFY(f.page().isVisible());
         QCOMPARE(f.edit("E_BACnetIP_IP1")->text(), QStringLiteral("abc"));
         QVERIFY(!QFile::exists(f.file()));
 
         f.edit("E_BACnetIP_IP1")->setText("10");
         f.click("Btn_OK");
-        QCOMPARE(f.prompter.errors().last(), QStringLiteral("Error BACnet!! Max Master must be between 1 and 127"));
+        QCOMPARE(f.prompter.errors().last(),
+                 QStringLiteral("Error BACnet!! Max Master must be between 1 and 127"));
         f.edit("E_BACnet_Ser_MaxMaster")->setText("127");
         f.click("Btn_OK");
         QCOMPARE(f.prompter.errors().size(), 2);
@@ -252,14 +270,16 @@ private slots:
     void dotMovesThroughTheAddressEdits() {
         PageFixture f;
         f.open();
-        f.page().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&f.page()));
+        f.activate();
         QLineEdit* ip1 = f.edit("E_BACnetIP_IP1");
         ip1->setFocus();
         ip1->selectAll();
         f.type("10.1.2.33.255");
-        for (const auto& [name, text] : {std::pair{"E_BACnetIP_IP1", "10"}, {"E_BACnetIP_IP2", "1"},
-                                         {"E_BACnetIP_IP3", "2"}, {"E_BACnetIP_IP4", "33"}, {"E_BACnetIP_SM1", "255"}})
+        for (const auto& [name, text] : {std::pair{"E_BACnetIP_IP1", "10"},
+                                         {"E_BACnetIP_IP2", "1"},
+                                         {"E_BACnetIP_IP3", "2"},
+                                         {"E_BACnetIP_IP4", "33"},
+                                         {"E_BACnetIP_SM1", "255"}})
             QCOMPARE(f.edit(name)->text(), QString::fromLatin1(text));
         QCOMPARE(QApplication::focusWidget(), f.w("E_BACnetIP_SM1"));
 
@@ -328,8 +348,8 @@ private slots:
         QCOMPARE(f.group("GB_BACnet")->geometry(), QRect(8, 102, 296, 26));
         QCOMPARE(f.group("GB_DALI")->geometry(), QRect(8, 134, 296, 26));
         QCOMPARE(f.w("Btn_Cancel")->y(), 173);
-        for (const char* hidden : {"L_BACnet_Type_Type", "CB_BACnet_Type", "L_BACnet_IP", "L_DALI_Console_Port",
-                                   "E_DALI_Console_Port", "Btn_Collapse_DALI"})
+        for (const char* hidden : {"L_BACnet_Type_Type", "CB_BACnet_Type", "L_BACnet_IP",
+                                   "L_DALI_Console_Port", "E_DALI_Console_Port", "Btn_Collapse_DALI"})
             QVERIFY2(!f.w(hidden)->isVisible(), hidden);
         QVERIFY(f.w("Btn_Expand_DALI")->isVisible());
         QVERIFY(!f.page().Is_Change());
@@ -365,7 +385,8 @@ private slots:
         f.writeFile(broken);
         f.open();
         QCOMPARE(f.prompter.errors().size(), 1);
-        QVERIFY2(f.prompter.errors()[0].contains("ParGen.xml") && f.prompter.errors()[0].contains("at line 3, column"),
+        QVERIFY2(f.prompter.errors()[0].contains("ParGen.xml") &&
+                     f.prompter.errors()[0].contains("at line 3, column"),
                  qPrintable(f.prompter.errors()[0]));
         QCOMPARE(f.edit("E_BACnetIP_IP1")->text(), QStringLiteral("192"));
 

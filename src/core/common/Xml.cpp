@@ -17,7 +17,8 @@ Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
     if (!result) {
         doc.reset();
         // Line and column (counted in characters) are what a person repairing the file needs.
-        const std::size_t end = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), bytes.size());
+        const std::size_t end =
+            std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), bytes.size());
         std::size_t line = 1, column = 1;
         for (std::size_t i = 0; i < end; ++i) {
             if (bytes[i] == '\n') {
@@ -27,8 +28,8 @@ Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
                 ++column;
             }
         }
-        return Status::failure("\"" + file.string() + "\" is not valid XML: " + result.description() + " at line " +
-                               std::to_string(line) + ", column " + std::to_string(column));
+        return Status::failure("\"" + file.string() + "\" is not valid XML: " + result.description() +
+                               " at line " + std::to_string(line) + ", column " + std::to_string(column));
     }
     return {};
 }

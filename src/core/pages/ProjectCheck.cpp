@@ -13,7 +13,8 @@ struct PageChecker {
     std::optional<std::string> (*run)(const std::filesystem::path& file, const TextTable& texts);
 };
 
-template <typename Page> std::optional<std::string> checkPage(const std::filesystem::path& file, const TextTable& texts) {
+template <typename Page>
+std::optional<std::string> checkPage(const std::filesystem::path& file, const TextTable& texts) {
     Page page;
     if (Status s = page.load(file); !s) return s.error();
     if (const std::optional<CheckMessage> m = page.Controllo_Dati()) return m->format(texts);

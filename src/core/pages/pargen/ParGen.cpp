@@ -64,9 +64,15 @@ Status ParGen::load(const std::filesystem::path& file) {
         if (!element) continue;
         const std::string text = element.text().get();
         switch (info.kind) {
-        case Kind::Edit: values_[k].text = text; break;
-        case Kind::CheckBox: values_[k].number = text == "1" ? 1 : 0; break;
-        case Kind::List: setSelection(static_cast<Key>(k), strToIntDef(text, info.defaultNumber)); break;
+        case Kind::Edit:
+            values_[k].text = text;
+            break;
+        case Kind::CheckBox:
+            values_[k].number = text == "1" ? 1 : 0;
+            break;
+        case Kind::List:
+            setSelection(static_cast<Key>(k), strToIntDef(text, info.defaultNumber));
+            break;
         }
     }
     return {};
@@ -75,7 +81,8 @@ Status ParGen::load(const std::filesystem::path& file) {
 Status ParGen::save(const std::filesystem::path& file) const {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(kRootName);
-    doc.append_child(pugi::node_comment).set_value((std::string("SW_VERSION = ") + product::kVersion).c_str());
+    doc.append_child(pugi::node_comment)
+        .set_value((std::string("SW_VERSION = ") + product::kVersion).c_str());
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         const std::string value =
             kKeys[k].kind == Kind::Edit ? values_[k].text : std::to_string(values_[k].number);
@@ -112,7 +119,8 @@ std::optional<CheckMessage> ParGen::Controllo_Dati() const {
     const int addressTexts = type == kTypeMstp ? 1200 : 491;
     for (int i = 0; i < 12; ++i) {
         if (i >= 8 && !checked(BACnet_EN_GAT)) break;
-        if (!inRange(text(static_cast<Key>(BACnet_IP1 + i)), 0, 255)) return CheckMessage{addressTexts + i, {}};
+        if (!inRange(text(static_cast<Key>(BACnet_IP1 + i)), 0, 255))
+            return CheckMessage{addressTexts + i, {}};
     }
 
     if (type == kTypeIp) {
@@ -122,8 +130,10 @@ std::optional<CheckMessage> ParGen::Controllo_Dati() const {
         if (!inRange(text(BACnet_DEV_IDE), 0, 4194303)) return CheckMessage{505, {}};
     } else {
         static constexpr RangeCheck kSerial[] = {
-            {BACnet_Ser_ID, 0, 127, 1212},          {BACnet_Ser_Max_Master, 1, 127, 1213},
-            {BACnet_Ser_Max_Info_Frames, 1, 100, 1214}, {BACnet_Ser_DEV_IDE, 0, 4194303, 1215},
+            {BACnet_Ser_ID, 0, 127, 1212},
+            {BACnet_Ser_Max_Master, 1, 127, 1213},
+            {BACnet_Ser_Max_Info_Frames, 1, 100, 1214},
+            {BACnet_Ser_DEV_IDE, 0, 4194303, 1215},
             {BACnet_Ser_Network, 1, 65534, 1216},
         };
         for (const RangeCheck& c : kSerial)

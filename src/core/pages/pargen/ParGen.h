@@ -64,7 +64,8 @@ inline constexpr const char* kRootName = "Par_Gen";
 
 // The fixed items of the page's lists; they are not translated.
 inline constexpr std::array<const char*, 2> kTypeItems = {"BACnet/IP", "BACnet MS/TP"};
-inline constexpr std::array<const char*, 6> kBaudItems = {"9600", "19200", "38400", "57600", "76800", "115200"};
+inline constexpr std::array<const char*, 6> kBaudItems = {"9600",  "19200", "38400",
+                                                          "57600", "76800", "115200"};
 inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
 
 inline constexpr int kTypeIp = 0;

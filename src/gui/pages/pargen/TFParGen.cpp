@@ -31,7 +31,9 @@ constexpr int kButtonHeight = 28;
 // program is not cut, so a longer name read from a file is shown and saved as it is.
 class TypingLimit final : public QObject {
 public:
-    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit) { edit->installEventFilter(this); }
+    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit) {
+        edit->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -66,7 +68,8 @@ QComboBox* makeList(QWidget* parent, const char* name, int left, int top, const 
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setGeometry(left, top, 192, 22);
-    for (const char* item : items) list->addItem(QString::fromLatin1(item));
+    for (const char* item : items)
+        list->addItem(QString::fromLatin1(item));
     return list;
 }
 
@@ -115,6 +118,13 @@ void TFParGen::createControls() {
     };
     auto group = [this](Group g, const char* name) {
         auto* box = new QGroupBox(this);
+        // The caption sits on the frame line, so a collapsed group still reads as a box.
+        box->setStyleSheet(
+            QStringLiteral(
+                "QGroupBox { border: 1px solid #c8c4b0; border-radius: 3px; margin-top: 6px; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px;"
+                " padding: 0px 1px; background-color: %1; color: #404040; }")
+                .arg(kBackground.name()));
         box->setObjectName(QString::fromLatin1(name));
         box->hide();
         groups_[g].box = box;
@@ -161,10 +171,12 @@ void TFParGen::createControls() {
             }
         }
     }
-    ipRows_ = {label(bacnet, "L_BACnet_Port", 16, 191, 485), makeEdit(bacnet, "E_BACnetIP_Port", 82, 188, 192),
+    ipRows_ = {label(bacnet, "L_BACnet_Port", 16, 191, 485),
+               makeEdit(bacnet, "E_BACnetIP_Port", 82, 188, 192),
                label(bacnet, "L_BACnet_Dev_Name", 16, 223, 486),
                makeEdit(bacnet, "E_BACnet_Name_Station", 16, 242, 258),
-               label(bacnet, "L_BACnet_Dev_Ident", 16, 279, 487), makeEdit(bacnet, "E_BACnet_Dev_Ide", 148, 276, 126)};
+               label(bacnet, "L_BACnet_Dev_Ident", 16, 279, 487),
+               makeEdit(bacnet, "E_BACnet_Dev_Ide", 148, 276, 126)};
     new TypingLimit(static_cast<QLineEdit*>(ipRows_[3]), kNameTypingLimit);
 
     QGroupBox* dali = group(DaliGroup, "GB_DALI");
@@ -173,12 +185,12 @@ void TFParGen::createControls() {
     CB_DALI_En_DALI2 = makeCheckBox(dali, "CB_DALI_En_DALI2", 16, 58);
     // Controls of other variants' DALI settings: never shown here, and none of their values
     // is read or written, except the scan flag, which is carried through the file unchanged.
-    for (const char* name : {"L_DALI_Data_Point_ADV", "L_DALI_Data_Point_SW", "L_DALI_Data_Point_DIM", "L_DALI_TimeOut",
-                             "L_DALI_Dimming_Mode", "L_DALI_Filter_Write_DALI"})
+    for (const char* name : {"L_DALI_Data_Point_ADV", "L_DALI_Data_Point_SW", "L_DALI_Data_Point_DIM",
+                             "L_DALI_TimeOut", "L_DALI_Dimming_Mode", "L_DALI_Filter_Write_DALI"})
         hiddenDali_.push_back(makeLabel(dali, name, 16, 92));
-    for (const char* name : {"E_DALI_Data_Point_ADV", "E_DALI_Data_Point_ADV2", "E_DALI_Data_Point_SW",
-                             "E_DALI_Data_Point_SW2", "E_DALI_Data_Point_DIM", "E_DALI_Data_Point_DIM2", "E_DALI_TimeOut",
-                             "E_DALI_Filter_Write_DALI"})
+    for (const char* name :
+         {"E_DALI_Data_Point_ADV", "E_DALI_Data_Point_ADV2", "E_DALI_Data_Point_SW", "E_DALI_Data_Point_SW2",
+          "E_DALI_Data_Point_DIM", "E_DALI_Data_Point_DIM2", "E_DALI_TimeOut", "E_DALI_Filter_Write_DALI"})
         hiddenDali_.push_back(makeEdit(dali, name, 148, 92, 126));
     for (const char* name : {"CB_DALI_SwitchOff", "CB_DALI_Allow_MinMax_Val", "CB_DALI_Recall_MinMAx",
                              "CB_DALI_Recall_OldValues", "CB_DALI_Disable_Scan"})
@@ -186,7 +198,8 @@ void TFParGen::createControls() {
     auto* dimming = new QComboBox(dali);
     dimming->setObjectName(QStringLiteral("CB_DALI_Dimming_Mode"));
     hiddenDali_.push_back(dimming);
-    for (QWidget* w : hiddenDali_) w->hide();
+    for (QWidget* w : hiddenDali_)
+        w->hide();
 
     Btn_OK = makeButton(this, "Btn_OK", 71, 555, kButtonWidth, kButtonHeight);
     Btn_Cancel = makeButton(this, "Btn_Cancel", 192, 555, kButtonWidth, kButtonHeight);
@@ -211,26 +224,58 @@ void TFParGen::Collapse_Expand_Creation() {
     for (int g = 0; g < kGroupCount; ++g) {
         GroupParts& parts = groups_[static_cast<std::size_t>(g)];
         const QString suffix = QString::fromLatin1(suffixes[g]);
-        parts.collapse = makeSmallButton(parts.box, QStringLiteral("Btn_Collapse_") + suffix, QStringLiteral("-"));
-        parts.expand = makeSmallButton(parts.box, QStringLiteral("Btn_Expand_") + suffix, QStringLiteral("+"));
+        parts.collapse =
+            makeSmallButton(parts.box, QStringLiteral("Btn_Collapse_") + suffix, QStringLiteral("-"));
+        parts.expand =
+            makeSmallButton(parts.box, QStringLiteral("Btn_Expand_") + suffix, QStringLiteral("+"));
         parts.expand->hide();
         flag(static_cast<Group>(g)) = true;
-        connect(parts.collapse, &QToolButton::clicked, this, [this, g] { Btn_GB_Collapse(static_cast<Group>(g)); });
-        connect(parts.expand, &QToolButton::clicked, this, [this, g] { Btn_GB_Expande(static_cast<Group>(g)); });
+        connect(parts.collapse, &QToolButton::clicked, this,
+                [this, g] { Btn_GB_Collapse(static_cast<Group>(g)); });
+        connect(parts.expand, &QToolButton::clicked, this,
+                [this, g] { Btn_GB_Expande(static_cast<Group>(g)); });
     }
 }
 
 void TFParGen::setTabOrder() {
     // The designed order: buttons first, then the groups from the bottom up.
-    const char* const order[] = {
-        "Btn_OK", "Btn_Cancel", "E_DALI_Console_Port", "Btn_Collapse_DALI", "Btn_Expand_DALI", "CB_DALI_En_DALI2",
-        "E_BACnetIP_IP1", "E_BACnetIP_IP2", "E_BACnetIP_IP3", "E_BACnetIP_IP4", "E_BACnetIP_SM1", "E_BACnetIP_SM2",
-        "E_BACnetIP_SM3", "E_BACnetIP_SM4", "E_BACnetIP_GAT1", "E_BACnetIP_GAT2", "E_BACnetIP_GAT3", "E_BACnetIP_GAT4",
-        "CB_BACnetIP_EN_GAT", "E_BACnetIP_Port", "E_BACnet_Name_Station", "E_BACnet_Dev_Ide", "Btn_Collapse_BACnet",
-        "Btn_Expand_BACnet", "E_BACnet_Ser_Name_Station", "CB_BACnet_Ser_Baud", "CB_BACnet_Ser_Parity",
-        "E_BACnet_Ser_ID", "Btn_Collapse_BACnet_Serial", "Btn_Expand_BACnet_Serial", "E_BACnet_Ser_Dev_Ide",
-        "E_BACnet_Ser_MaxMaster", "E_BACnet_Ser_MaxInfoFrames", "E_BACnet_Ser_Network", "CB_BACnet_Type",
-        "Btn_Collapse_BACnet_Type", "Btn_Expand_BACnet_Type"};
+    const char* const order[] = {"Btn_OK",
+                                 "Btn_Cancel",
+                                 "E_DALI_Console_Port",
+                                 "Btn_Collapse_DALI",
+                                 "Btn_Expand_DALI",
+                                 "CB_DALI_En_DALI2",
+                                 "E_BACnetIP_IP1",
+                                 "E_BACnetIP_IP2",
+                                 "E_BACnetIP_IP3",
+                                 "E_BACnetIP_IP4",
+                                 "E_BACnetIP_SM1",
+                                 "E_BACnetIP_SM2",
+                                 "E_BACnetIP_SM3",
+                                 "E_BACnetIP_SM4",
+                                 "E_BACnetIP_GAT1",
+                                 "E_BACnetIP_GAT2",
+                                 "E_BACnetIP_GAT3",
+                                 "E_BACnetIP_GAT4",
+                                 "CB_BACnetIP_EN_GAT",
+                                 "E_BACnetIP_Port",
+                                 "E_BACnet_Name_Station",
+                                 "E_BACnet_Dev_Ide",
+                                 "Btn_Collapse_BACnet",
+                                 "Btn_Expand_BACnet",
+                                 "E_BACnet_Ser_Name_Station",
+                                 "CB_BACnet_Ser_Baud",
+                                 "CB_BACnet_Ser_Parity",
+                                 "E_BACnet_Ser_ID",
+                                 "Btn_Collapse_BACnet_Serial",
+                                 "Btn_Expand_BACnet_Serial",
+                                 "E_BACnet_Ser_Dev_Ide",
+                                 "E_BACnet_Ser_MaxMaster",
+                                 "E_BACnet_Ser_MaxInfoFrames",
+                                 "E_BACnet_Ser_Network",
+                                 "CB_BACnet_Type",
+                                 "Btn_Collapse_BACnet_Type",
+                                 "Btn_Expand_BACnet_Type"};
     QWidget* previous = nullptr;
     for (const char* name : order) {
         QWidget* w = findChild<QWidget*>(QString::fromLatin1(name));
@@ -242,16 +287,21 @@ void TFParGen::setTabOrder() {
 
 bool& TFParGen::flag(Group group) {
     switch (group) {
-    case TypeGroup: return expanded_.type;
-    case SerialGroup: return expanded_.serial;
-    case BacnetGroup: return expanded_.bacnet;
-    default: return expanded_.dali;
+    case TypeGroup:
+        return expanded_.type;
+    case SerialGroup:
+        return expanded_.serial;
+    case BacnetGroup:
+        return expanded_.bacnet;
+    default:
+        return expanded_.dali;
     }
 }
 
 QString TFParGen::replaceUnreadableQuestion() {
-    return QStringLiteral("%1 could not be read when this page opened, so the page shows the default values.\n\n"
-                          "Replace the file with the values shown?")
+    return QStringLiteral(
+               "%1 could not be read when this page opened, so the page shows the default values.\n\n"
+               "Replace the file with the values shown?")
         .arg(QString::fromLatin1(kFileName));
 }
 
@@ -263,7 +313,8 @@ void TFParGen::Set_Lang() {
     groups_[SerialGroup].box->setTitle(qs(t[591]));
     groups_[BacnetGroup].box->setTitle(qs(t[481]));
     groups_[DaliGroup].box->setTitle(qs(t[463]));
-    for (const auto& [l, index] : labels_) setLabelText(l, qs(t[index]));
+    for (const auto& [l, index] : labels_)
+        setLabelText(l, qs(t[index]));
 
     struct Hint {
         const char* name;
@@ -271,13 +322,27 @@ void TFParGen::Set_Lang() {
         int hint;    // -1: none
     };
     static constexpr Hint kHints[] = {
-        {"E_BACnetIP_IP1", -1, 427},         {"E_BACnetIP_IP2", -1, 428},         {"E_BACnetIP_IP3", -1, 429},
-        {"E_BACnetIP_IP4", -1, 430},         {"E_BACnetIP_SM1", -1, 431},         {"E_BACnetIP_SM2", -1, 432},
-        {"E_BACnetIP_SM3", -1, 433},         {"E_BACnetIP_SM4", -1, 434},         {"CB_BACnetIP_EN_GAT", 484, 435},
-        {"E_BACnetIP_GAT1", -1, 436},        {"E_BACnetIP_GAT2", -1, 437},        {"E_BACnetIP_GAT3", -1, 438},
-        {"E_BACnetIP_GAT4", -1, 439},        {"E_BACnetIP_Port", -1, 488},        {"E_BACnet_Name_Station", -1, 489},
-        {"E_BACnet_Dev_Ide", -1, 490},       {"E_DALI_Console_Port", -1, 465},    {"CB_DALI_En_DALI2", 1292, 1293},
-        {"CB_DALI_Disable_Scan", 1290, 1291}, {"Btn_OK", 402, 425},               {"Btn_Cancel", 403, 426},
+        {"E_BACnetIP_IP1", -1, 427},
+        {"E_BACnetIP_IP2", -1, 428},
+        {"E_BACnetIP_IP3", -1, 429},
+        {"E_BACnetIP_IP4", -1, 430},
+        {"E_BACnetIP_SM1", -1, 431},
+        {"E_BACnetIP_SM2", -1, 432},
+        {"E_BACnetIP_SM3", -1, 433},
+        {"E_BACnetIP_SM4", -1, 434},
+        {"CB_BACnetIP_EN_GAT", 484, 435},
+        {"E_BACnetIP_GAT1", -1, 436},
+        {"E_BACnetIP_GAT2", -1, 437},
+        {"E_BACnetIP_GAT3", -1, 438},
+        {"E_BACnetIP_GAT4", -1, 439},
+        {"E_BACnetIP_Port", -1, 488},
+        {"E_BACnet_Name_Station", -1, 489},
+        {"E_BACnet_Dev_Ide", -1, 490},
+        {"E_DALI_Console_Port", -1, 465},
+        {"CB_DALI_En_DALI2", 1292, 1293},
+        {"CB_DALI_Disable_Scan", 1290, 1291},
+        {"Btn_OK", 402, 425},
+        {"Btn_Cancel", 403, 426},
     };
     for (const Hint& h : kHints) {
         QWidget* w = findChild<QWidget*>(QString::fromLatin1(h.name));
@@ -294,9 +359,15 @@ void TFParGen::toControls(const ParGen& values) {
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         const Key key = static_cast<Key>(k);
         switch (kKeys[k].kind) {
-        case Kind::Edit: static_cast<QLineEdit*>(keyControls_[k])->setText(qs(values.text(key))); break;
-        case Kind::CheckBox: static_cast<QCheckBox*>(keyControls_[k])->setChecked(values.checked(key)); break;
-        case Kind::List: static_cast<QComboBox*>(keyControls_[k])->setCurrentIndex(values.selection(key)); break;
+        case Kind::Edit:
+            static_cast<QLineEdit*>(keyControls_[k])->setText(qs(values.text(key)));
+            break;
+        case Kind::CheckBox:
+            static_cast<QCheckBox*>(keyControls_[k])->setChecked(values.checked(key));
+            break;
+        case Kind::List:
+            static_cast<QComboBox*>(keyControls_[k])->setCurrentIndex(values.selection(key));
+            break;
         }
     }
 }
@@ -306,9 +377,15 @@ ParGen TFParGen::fromControls() const {
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         const Key key = static_cast<Key>(k);
         switch (kKeys[k].kind) {
-        case Kind::Edit: values.setText(key, static_cast<QLineEdit*>(keyControls_[k])->text().toStdString()); break;
-        case Kind::CheckBox: values.setChecked(key, static_cast<QCheckBox*>(keyControls_[k])->isChecked()); break;
-        case Kind::List: values.setSelection(key, static_cast<QComboBox*>(keyControls_[k])->currentIndex()); break;
+        case Kind::Edit:
+            values.setText(key, static_cast<QLineEdit*>(keyControls_[k])->text().toStdString());
+            break;
+        case Kind::CheckBox:
+            values.setChecked(key, static_cast<QCheckBox*>(keyControls_[k])->isChecked());
+            break;
+        case Kind::List:
+            values.setSelection(key, static_cast<QComboBox*>(keyControls_[k])->currentIndex());
+            break;
         }
     }
     return values;
@@ -346,7 +423,9 @@ void TFParGen::On_Change(QObject* sender) {
     if (sender == CB_BACnet_Type) Move_GroupBoxs();
 }
 
-void TFParGen::On_Click() { isChange_ = true; }
+void TFParGen::On_Click() {
+    isChange_ = true;
+}
 
 bool TFParGen::Controllo_Dati() {
     values_ = fromControls();
@@ -412,10 +491,12 @@ void TFParGen::Move_GroupBoxs() {
         place(groups_[SerialGroup].box, l.serial);
     else
         groups_[SerialGroup].box->hide();
-    for (QWidget* w : ipRows_) w->setVisible(l.ipRowsShown);
+    for (QWidget* w : ipRows_)
+        w->setVisible(l.ipRowsShown);
     groups_[BacnetGroup].box->setTitle(qs(shell_.texts[l.bacnetCaptionText]));
     place(groups_[BacnetGroup].box, l.bacnet);
-    for (QWidget* w : hiddenDali_) w->hide();
+    for (QWidget* w : hiddenDali_)
+        w->hide();
     CB_DALI_En_DALI2->move(16, 58);
     CB_DALI_En_DALI2->show();
     place(groups_[DaliGroup].box, l.dali);
@@ -427,7 +508,8 @@ void TFParGen::Move_GroupBoxs() {
 void TFParGen::Btn_GB_Collapse(Group group) {
     GroupParts& g = groups_[group];
     g.box->resize(g.box->width(), kCollapsedHeight);
-    for (QWidget* w : g.firstRow) w->hide();
+    for (QWidget* w : g.firstRow)
+        w->hide();
     g.collapse->hide();
     g.expand->show();
     flag(group) = false;
@@ -436,7 +518,8 @@ void TFParGen::Btn_GB_Collapse(Group group) {
 
 void TFParGen::Btn_GB_Expande(Group group) {
     GroupParts& g = groups_[group];
-    for (QWidget* w : g.firstRow) w->show();
+    for (QWidget* w : g.firstRow)
+        w->show();
     g.collapse->show();
     g.expand->hide();
     flag(group) = true;
