@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +408,19 @@ private slots:
         f.click("Btn_OK");
         QVERIFY(f.prompter.messages.empty());
         QVERIFY(!f.page().isVisible());
+    }
+
+    void writeFailureIsShownAndThePageStaysOpen() {
+        PageFixture f;
+        QVERIFY(QDir().mkpath(f.file())); // a folder stands where the file should be
+        f.open();
+        QCOMPARE(f.prompter.errors().size(), 1); // it cannot be read either
+        f.prompter.answers = {true};
+        f.click("Btn_OK");
+        QCOMPARE(f.prompter.errors().size(), 2);
+        QVERIFY2(f.prompter.errors()[1].contains("ParGen.xml"), qPrintable(f.prompter.errors()[1]));
+        QVERIFY(f.page().isVisible());
+        QVERIFY(QFileInfo(f.file()).isDir());
     }
 
     void activationKeepsTheTopEdgeOnScreen() {
