@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
 
     const std::vector<cli::Command> commands = {
         cli::addTextsCommand(app),
+        cli::addCheckCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

@@ -166,7 +166,13 @@ private slots:
 
         // With a project open the step buttons no longer refuse.
         f.prompter.messages.clear();
+        QString opened;
+        whenModalShows([&](QWidget* dialog) {
+            opened = dialog->objectName();
+            dialog->findChild<QPushButton*>("Btn_Cancel")->click();
+        });
         w.findChild<QPushButton*>("Btn_Prm_Gen")->click();
+        QCOMPARE(opened, QStringLiteral("FParGen"));
         QVERIFY(f.prompter.messages.empty());
         w.close();
         QCOMPARE(readSettings(f.path("Telvari.xml").toStdString()).projectName, std::string("Plant A"));

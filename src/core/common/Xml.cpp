@@ -2,6 +2,8 @@
 
 #include "common/AtomicFile.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <sstream>
 
 namespace telvari::xml {
@@ -14,8 +16,20 @@ Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags);
     if (!result) {
         doc.reset();
+        // Line and column (counted in characters) are what a person repairing the file needs.
+        const std::size_t end =
+            std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), bytes.size());
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < end; ++i) {
+            if (bytes[i] == '\n') {
+                ++line;
+                column = 1;
+            } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
         return Status::failure("\"" + file.string() + "\" is not valid XML: " + result.description() +
-                               " at offset " + std::to_string(result.offset));
+                               " at line " + std::to_string(line) + ", column " + std::to_string(column));
     }
     return {};
 }

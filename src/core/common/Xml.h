@@ -10,7 +10,8 @@ namespace telvari::xml {
 
 // Loads a file keeping every node a reader must see (declaration, comments, processing
 // instructions, doctype), because the document's first node is taken as its root.
-// Fails when the file cannot be read or is not well-formed XML.
+// Fails when the file cannot be read or is not well-formed XML; the reason names the file and,
+// for bad XML, the parser's description with the line and column where it stopped.
 Status load(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // The document's first node when it is an element, else an empty handle (whose lookups

@@ -9,7 +9,7 @@ void TextTable::Set_Default_Texts() {
     for (const auto& [index, text] : englishDefaults()) texts_[static_cast<std::size_t>(index)] = text;
 }
 
-std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers) {
+std::string formatText(std::string_view pattern, std::span<const long long> numbers) {
     std::string out;
     auto next = numbers.begin();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -21,6 +21,10 @@ std::string formatText(std::string_view pattern, std::initializer_list<long long
         }
     }
     return out;
+}
+
+std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers) {
+    return formatText(pattern, std::span<const long long>(numbers.begin(), numbers.size()));
 }
 
 } // namespace telvari

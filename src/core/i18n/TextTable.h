@@ -38,6 +38,7 @@ private:
 std::span<const std::pair<int, const char*>> englishDefaults();
 
 // Replaces each "%d" of `pattern`, left to right, by the next number.
+std::string formatText(std::string_view pattern, std::span<const long long> numbers);
 std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers);
 
 // Decodes a language file's bytes to UTF-8: a byte-order mark selects UTF-8, UTF-16 LE

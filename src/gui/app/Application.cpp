@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "pages/pargen/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 
@@ -11,16 +12,19 @@ Application::Application(const std::filesystem::path& programFolder, Prompter& p
     mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, std::move(openUrl));
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, mainWindow_.get());
+    parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
     forms.openConf = openConf_.get();
-    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get()};
+    forms.parGen = parGen_.get();
+    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), parGen_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    parGen_.reset();
     openConf_.reset();
     newProject_.reset();
 }

@@ -11,6 +11,7 @@ namespace telvari::gui {
 class Prompter;
 class TFNew_Project;
 class TFOpenConf;
+class TFParGen;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -25,6 +26,7 @@ public:
     TFTelvarieFirmWare& mainWindow() { return *mainWindow_; }
     TFNew_Project& newProject() { return *newProject_; }
     TFOpenConf& openConf() { return *openConf_; }
+    TFParGen& parGen() { return *parGen_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -34,6 +36,7 @@ private:
     std::unique_ptr<TFTelvarieFirmWare> mainWindow_;
     std::unique_ptr<TFNew_Project> newProject_;
     std::unique_ptr<TFOpenConf> openConf_;
+    std::unique_ptr<TFParGen> parGen_;
 };
 
 } // namespace telvari::gui

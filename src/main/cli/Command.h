@@ -15,6 +15,7 @@ struct Command {
 };
 
 Command addTextsCommand(CLI::App& app);
+Command addCheckCommand(CLI::App& app);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);
