@@ -50,7 +50,7 @@ void putText(std::span<std::uint8_t> field, std::string_view text) {
     }
 }
 
-std::uint32_t asInt(const std::string& text, int def) { return static_cast<std::uint32_t>(strToIntDef(text, def)); }
+std::uint32_t asInt(std::string_view text, int def) { return static_cast<std::uint32_t>(strToIntDef(text, def)); }
 
 std::uint32_t keyInt(pugi::xml_node root, const char* key, int def) {
     return asInt(xml::childText(root, key, ""), def);
@@ -271,6 +271,44 @@ void forEachRow(pugi::xml_node section, F&& f) {
 
 } // namespace
 
+namespace {
+
+// A row's attributes by name, found in one pass: the page writes them in a fixed order,
+// so the name expected at each position is tried first. Null where an attribute is missing;
+// of two attributes of one name the first counts, as with a lookup by name.
+template <std::size_t N>
+std::array<const char*, N> attributesByName(pugi::xml_node row, const std::array<std::string_view, N>& names) {
+    std::array<const char*, N> values{};
+    std::size_t k = 0;
+    for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute(), ++k) {
+        const std::string_view name = a.name();
+        const std::size_t i = k < N && names[k] == name
+                                  ? k
+                                  : static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        if (i < N && !values[i]) values[i] = a.value();
+    }
+    return values;
+}
+
+enum RuleAttribute { Enable, DeviceSensor, Type, ChannelNumber, Instance, Command, TimeSend, TimeOut, Function,
+                     Position, NumBytes, Mnemonic, Event, RuleAttributeCount };
+constexpr std::array<std::string_view, RuleAttributeCount> kRuleAttributes = {
+    "Enable", "DeviceSensor", "Type", "ChannelNumber", "Instance", "Command", "TimeSend",
+    "TimeOut", "Function", "Position", "NumBytes", "Mnemonic", "Event"};
+
+enum FunctionAttribute { FnFunction, FnCondition, FnValue, FnChannel, FnVal, FnNext, FunctionAttributeCount };
+constexpr std::array<std::string_view, FunctionAttributeCount> kFunctionAttributes = {
+    "Function", "Condition", "Value", "Channel", "Val", "Next_Function"};
+
+std::string_view orEmpty(const char* value) { return value ? value : ""; }
+
+bool enabled(pugi::xml_node row) {
+    const pugi::xml_attribute a = row.attribute("Enable");
+    return a && std::strcmp(a.value(), "Y") == 0;
+}
+
+} // namespace
+
 Status BankCompiler::Read_DALI_Rules(const pugi::xml_document* dali2, std::uint32_t& ruleCount) {
     ruleCount = 0;
     if (!dali2) return {};
@@ -278,10 +316,10 @@ Status BankCompiler::Read_DALI_Rules(const pugi::xml_document* dali2, std::uint3
     if (Status s = findSection(*dali2, kRulesSection, section); !s) return s;
 
     // An image that silently dropped rules would load a configuration that is not the project's.
-    std::size_t enabled = 0;
-    forEachRow(section, [&](pugi::xml_node row) { enabled += xml::attribute(row, "Enable", "") == "Y"; });
-    if (enabled > kMaxRules)
-        return Status::failure(std::string(kDali2AccessFile) + " holds " + std::to_string(enabled) +
+    std::size_t enabledRows = 0;
+    forEachRow(section, [&](pugi::xml_node row) { enabledRows += enabled(row); });
+    if (enabledRows > kMaxRules)
+        return Status::failure(std::string(kDali2AccessFile) + " holds " + std::to_string(enabledRows) +
                                " enabled access rules; the image takes at most " + std::to_string(kMaxRules));
 
     long long positionCount = -1;
@@ -289,35 +327,34 @@ Status BankCompiler::Read_DALI_Rules(const pugi::xml_document* dali2, std::uint3
     Status failed;
     forEachRow(section, [&](pugi::xml_node row) {
         ++rowNumber;
-        if (!failed || xml::attribute(row, "Enable", "") != "Y") return;
+        if (!failed || !enabled(row)) return;
+        const auto a = attributesByName(row, kRuleAttributes);
         RuleRecord& r = rules_[ruleCount];
-        r.object = static_cast<std::uint8_t>(Code_DevSen(xml::attribute(row, "DeviceSensor", "")));
-        r.type = static_cast<std::uint8_t>(Code_Type(r.object, xml::attribute(row, "Type", "")));
-        r.channel = static_cast<std::uint8_t>(asInt(xml::attribute(row, "ChannelNumber", ""), 0));
-        r.instance = static_cast<std::uint8_t>(asInt(xml::attribute(row, "Instance", ""), 0));
-        r.event = static_cast<std::uint16_t>(Code_Event(xml::attribute(row, "Event", "")));
-        r.timeSend = asInt(xml::attribute(row, "TimeSend", ""), 0);
-        r.timeOut = asInt(xml::attribute(row, "TimeOut", ""), 0);
+        r.object = static_cast<std::uint8_t>(Code_DevSen(orEmpty(a[DeviceSensor])));
+        r.type = static_cast<std::uint8_t>(Code_Type(r.object, orEmpty(a[Type])));
+        r.channel = static_cast<std::uint8_t>(asInt(orEmpty(a[ChannelNumber]), 0));
+        r.instance = static_cast<std::uint8_t>(asInt(orEmpty(a[Instance]), 0));
+        r.event = static_cast<std::uint16_t>(Code_Event(orEmpty(a[Event])));
+        r.timeSend = asInt(orEmpty(a[TimeSend]), 0);
+        r.timeOut = asInt(orEmpty(a[TimeOut]), 0);
         // A position that is missing or not a number of 0 or more does not count.
-        if (const int position = strToIntDef(xml::attribute(row, "Position", ""), -1); position >= 0) {
+        if (const int position = strToIntDef(orEmpty(a[Position]), -1); position >= 0) {
             r.position = static_cast<std::uint16_t>(position);
             positionCount = std::max(positionCount, static_cast<long long>(r.position) + 1);
         }
         if (r.object == 1) {
-            const pugi::xml_attribute numBytes = row.attribute("NumBytes");
-            if (!numBytes) {
+            if (!a[NumBytes]) {
                 failed = Status::failure(rowError("access rule", rowNumber, "NumBytes"));
                 return;
             }
-            r.twoBytes = strToIntDef(numBytes.value(), 0) == 2 ? 1 : 0;
+            r.twoBytes = strToIntDef(a[NumBytes], 0) == 2 ? 1 : 0;
         }
-        r.command = static_cast<std::uint8_t>(asInt(xml::attribute(row, "Command", ""), 0));
-        const pugi::xml_attribute function = row.attribute("Function");
-        if (!function) {
+        r.command = static_cast<std::uint8_t>(asInt(orEmpty(a[Command]), 0));
+        if (!a[Function]) {
             failed = Status::failure(rowError("access rule", rowNumber, "Function"));
             return;
         }
-        r.function = static_cast<std::uint32_t>(ruleFunctionNumber(function.value()));
+        r.function = static_cast<std::uint32_t>(ruleFunctionNumber(a[Function]));
         ++ruleCount;
     });
     if (!failed) return failed;
@@ -338,13 +375,14 @@ Status BankCompiler::Read_DALI_Functions(const pugi::xml_document* dali2) {
 
     std::size_t slot = 0;
     forEachRow(section, [&](pugi::xml_node row) {
+        const auto a = attributesByName(row, kFunctionAttributes);
         FunctionRecord& f = functions_[++slot];
-        f.function = static_cast<std::uint8_t>(Code_Function(xml::attribute(row, "Function", "")));
-        f.condition = static_cast<std::uint8_t>(Code_Condition(xml::attribute(row, "Condition", "")));
-        f.value = Code_Value(xml::attribute(row, "Value", ""));
-        f.channel = static_cast<std::uint8_t>(Code_Channel(xml::attribute(row, "Channel", "")));
-        f.brightness = static_cast<std::uint8_t>(asInt(xml::attribute(row, "Val", ""), 0));
-        f.next = static_cast<std::uint8_t>(asInt(xml::attribute(row, "Next_Function", ""), 0));
+        f.function = static_cast<std::uint8_t>(Code_Function(orEmpty(a[FnFunction])));
+        f.condition = static_cast<std::uint8_t>(Code_Condition(orEmpty(a[FnCondition])));
+        f.value = Code_Value(orEmpty(a[FnValue]));
+        f.channel = static_cast<std::uint8_t>(Code_Channel(orEmpty(a[FnChannel])));
+        f.brightness = static_cast<std::uint8_t>(asInt(orEmpty(a[FnVal]), 0));
+        f.next = static_cast<std::uint8_t>(asInt(orEmpty(a[FnNext]), 0));
     });
     return {};
 }
