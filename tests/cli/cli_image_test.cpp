@@ -42,7 +42,12 @@ protected:
         return r;
     }
 
-    static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+    static std::string quoted(const fs::path& p) {
+        std::string q = "'";
+        q += p.string();
+        q += '\'';
+        return q;
+    }
 
     TempDir dir_;
 };

@@ -23,6 +23,14 @@ constexpr const char* kDali2Root = "DALI2_Access";
 constexpr const char* kRulesSection = "DALI2_SetAccess_Rules";
 constexpr const char* kFunctionsSection = "DALI2_Functions_Rules";
 
+// Joins texts by appending (g++ 12 warns falsely on chains of operator+ at -O3).
+template <typename... Parts>
+std::string cat(const Parts&... parts) {
+    std::string s;
+    (s += ... += parts);
+    return s;
+}
+
 // Writes `text` one byte per character (the low 8 bits of its code) into a zeroed field,
 // never more than the field holds. Project files are UTF-8; a byte that does not start a
 // valid sequence stands for itself.
@@ -60,13 +68,12 @@ std::uint32_t keyInt(pugi::xml_node root, const char* key, int def) {
 Status loadIfPresent(pugi::xml_document& doc, const fs::path& file, bool& exists) {
     std::error_code ec;
     exists = fs::exists(file, ec);
-    if (ec) return Status::failure("\"" + file.string() + "\": " + ec.message());
+    if (ec) return Status::failure(cat("\"", file.string(), "\": ", ec.message()));
     return exists ? xml::load(doc, file) : Status();
 }
 
 std::string rowError(const char* what, std::size_t row, const char* attribute) {
-    return std::string(kDali2AccessFile) + ": " + what + " " + std::to_string(row) + " has no attribute " +
-           attribute;
+    return cat(kDali2AccessFile, ": ", what, " ", std::to_string(row), " has no attribute ", attribute);
 }
 
 } // namespace
@@ -257,9 +264,9 @@ namespace {
 // The named section of DALI2_Access.xml, or the reason it cannot be found.
 Status findSection(const pugi::xml_document& doc, const char* section, pugi::xml_node& out) {
     const pugi::xml_node root = doc.child(kDali2Root);
-    if (!root) return Status::failure(std::string(kDali2AccessFile) + " has no element " + kDali2Root);
+    if (!root) return Status::failure(cat(kDali2AccessFile, " has no element ", kDali2Root));
     out = root.child(section);
-    if (!out) return Status::failure(std::string(kDali2AccessFile) + " has no section " + section);
+    if (!out) return Status::failure(cat(kDali2AccessFile, " has no section ", section));
     return {};
 }
 
@@ -319,8 +326,8 @@ Status BankCompiler::Read_DALI_Rules(const pugi::xml_document* dali2, std::uint3
     std::size_t enabledRows = 0;
     forEachRow(section, [&](pugi::xml_node row) { enabledRows += enabled(row); });
     if (enabledRows > kMaxRules)
-        return Status::failure(std::string(kDali2AccessFile) + " holds " + std::to_string(enabledRows) +
-                               " enabled access rules; the image takes at most " + std::to_string(kMaxRules));
+        return Status::failure(cat(kDali2AccessFile, " holds ", std::to_string(enabledRows),
+                                   " enabled access rules; the image takes at most ", std::to_string(kMaxRules)));
 
     long long positionCount = -1;
     std::size_t rowNumber = 0;
@@ -370,8 +377,8 @@ Status BankCompiler::Read_DALI_Functions(const pugi::xml_document* dali2) {
     std::size_t rows = 0;
     forEachRow(section, [&](pugi::xml_node) { ++rows; });
     if (rows > kMaxFunctions)
-        return Status::failure(std::string(kDali2AccessFile) + " holds " + std::to_string(rows) +
-                               " function rows; the image takes at most " + std::to_string(kMaxFunctions));
+        return Status::failure(cat(kDali2AccessFile, " holds ", std::to_string(rows),
+                                   " function rows; the image takes at most ", std::to_string(kMaxFunctions)));
 
     std::size_t slot = 0;
     forEachRow(section, [&](pugi::xml_node row) {

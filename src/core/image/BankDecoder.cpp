@@ -73,7 +73,10 @@ std::string textField(std::span<const std::uint8_t> field) {
 
 std::string dottedBytes(std::span<const std::uint8_t> field) {
     std::string out;
-    for (const std::uint8_t b : field) out += (out.empty() ? "" : ".") + std::to_string(b);
+    for (const std::uint8_t b : field) {
+        if (!out.empty()) out += '.';
+        out += std::to_string(b);
+    }
     return out;
 }
 
@@ -101,8 +104,13 @@ GeneralField decodeField(std::span<const std::uint8_t> general, const FieldSpec&
 
 Status decodeImage(std::span<const std::uint8_t> bytes, DecodedImage& out) {
     if (bytes.size() != kImageSize)
-        return Status::failure("A configuration image has " + std::to_string(kImageSize) + " bytes, this file has " +
-                               std::to_string(bytes.size()));
+    {
+        std::string why = "A configuration image has ";
+        why += std::to_string(kImageSize);
+        why += " bytes, this file has ";
+        why += std::to_string(bytes.size());
+        return Status::failure(why);
+    }
     out = DecodedImage{};
     const auto general = bytes.subspan(kGeneralOffset, kGeneralSize);
     for (const FieldSpec& spec : kFields) out.general.push_back(decodeField(general, spec));
