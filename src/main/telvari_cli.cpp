@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     const std::vector<cli::Command> commands = {
         cli::addTextsCommand(app),
         cli::addCheckCommand(app),
+        cli::addBuildCommand(app),
+        cli::addInspectCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

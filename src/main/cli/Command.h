@@ -16,6 +16,8 @@ struct Command {
 
 Command addTextsCommand(CLI::App& app);
 Command addCheckCommand(CLI::App& app);
+Command addBuildCommand(CLI::App& app);
+Command addInspectCommand(CLI::App& app);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);
