@@ -74,7 +74,10 @@ Status readWholeFile(const std::filesystem::path& file, std::string& out) {
     if (std::filesystem::is_directory(file, ec)) return Status::failure(describe(file, "read", EISDIR));
     std::ifstream in(file, std::ios::binary);
     if (!in) return Status::failure(describe(file, "open", errno ? errno : ENOENT));
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large blocks; a file may grow or shrink while it is read, so its size is only a hint.
+    std::string content;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) content.append(block, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return Status::failure(describe(file, "read", errno ? errno : EIO));
     out = std::move(content);
     return {};
