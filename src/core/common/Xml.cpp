@@ -28,8 +28,11 @@ Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
                 ++column;
             }
         }
-        return Status::failure("\"" + file.string() + "\" is not valid XML: " + result.description() +
-                               " at line " + std::to_string(line) + ", column " + std::to_string(column));
+        // Appended piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string chains.
+        std::string why = "\"";
+        why.append(file.string()).append("\" is not valid XML: ").append(result.description());
+        why.append(" at line ").append(std::to_string(line)).append(", column ").append(std::to_string(column));
+        return Status::failure(std::move(why));
     }
     return {};
 }
