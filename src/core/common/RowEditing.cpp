@@ -1,6 +1,7 @@
 #include "common/RowEditing.h"
 
 #include "app/Shell.h"
+#include "common/Text.h"
 
 #include <algorithm>
 
@@ -12,10 +13,7 @@ constexpr int kTextRowUsed = 900;
 constexpr int kTextWrongWidth = 901;
 constexpr int kTextNothingCopied = 902;
 
-// Blanks in the sense of the grid: spaces and control characters.
-bool blankOnly(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
-}
+bool blankOnly(const std::string& text) { return trimmed(text).empty(); }
 
 // Moves the texts of row `from` into row `to`, columns 1 .. allColCount()-1.
 void moveTexts(Grid& grid, int from, int to) {

@@ -1,6 +1,7 @@
 #include "common/ValueChecks.h"
 
 #include "common/IntConv.h"
+#include "common/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,12 +71,6 @@ bool Text_To_Float(std::string_view text, char separator, float& value) {
 
 namespace telvari {
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 
 bool inRange(std::string_view text, int low, int high) {
     const int v = strToIntDef(text, low - 1);

@@ -1,6 +1,7 @@
 // Language files: decoding and the line rules that map "STR<index> = <text>" onto the table.
 #include "common/AtomicFile.h"
 #include "common/IntConv.h"
+#include "common/Text.h"
 #include "i18n/TextTable.h"
 
 #include <cerrno>
@@ -66,14 +67,6 @@ std::string convert(std::string_view bytes, const char* from, std::size_t unit) 
     return out;
 }
 
-bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlankOrControl(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Removes the last character (a whole UTF-8 sequence) from `s`.
 std::string_view dropLastCharacter(std::string_view s) {
     if (s.empty()) return s;
@@ -83,19 +76,19 @@ std::string_view dropLastCharacter(std::string_view s) {
 }
 
 void applyLine(TextTable& table, std::string_view line) {
-    line = trim(line);
+    line = trimmed(line);
     if (line.substr(0, 3) != "STR") return;
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq < 3) return;
     // The character just before "=" is the separator and never part of the index.
-    const std::string_view indexText = trim(dropLastCharacter(line.substr(3, eq - 3)));
+    const std::string_view indexText = trimmed(dropLastCharacter(line.substr(3, eq - 3)));
     const int index = strToIntDef(indexText, -1);
     if (index < 0 || index >= TextTable::kSize) return;
 
-    std::string_view text = trim(line.substr(eq + 1));
+    std::string_view text = trimmed(line.substr(eq + 1));
     if (text.empty()) return;
     if (const std::size_t comment = text.find("/#/"); comment != std::string_view::npos) {
-        text = trim(text.substr(0, comment));
+        text = trimmed(text.substr(0, comment));
         if (text.empty()) return;
     }
     if (text.substr(0, kPilcrow.size()) == kPilcrow) text.remove_prefix(kPilcrow.size());

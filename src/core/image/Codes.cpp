@@ -1,6 +1,7 @@
 #include "image/Codes.h"
 
 #include "common/IntConv.h"
+#include "common/Text.h"
 #include "common/ValueChecks.h"
 
 #include <array>
@@ -8,14 +9,6 @@
 
 namespace telvari::image {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -129,8 +122,8 @@ int Code_Channel(std::string_view text) {
 
 int ruleFunctionNumber(std::string_view text) {
     text = trimmed(text);
-    if (const auto blank = text.find_first_of(" \t"); blank != std::string_view::npos) text = text.substr(0, blank);
-    return strToIntDef(trimmed(text), 0);
+    if (const auto blank = text.find(' '); blank != std::string_view::npos) text = text.substr(0, blank);
+    return strToIntDef(text, 0);
 }
 
 std::string typeName(int objectCode, int typeCode) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace telvari {
+
+// Blanks in the sense of every reader of typed or stored texts: the space and all control
+// characters. Checks and the image compiler trim alike, so a value a check accepts is the
+// value compiled.
+inline bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+inline std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlankOrControl(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+} // namespace telvari
