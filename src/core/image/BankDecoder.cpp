@@ -7,13 +7,13 @@ namespace {
 
 enum class Width { U8, U16, U32, Bytes4, Bytes8, Text8, Text16 };
 
-struct FieldSpec {
+struct FieldLayout {
     const char* name;
     std::size_t offset;
     Width width;
 };
 
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {"constant_000", gen::kConst0, Width::U32},
     {"constant_004", gen::kConst4, Width::U32},
     {"mstp_baud_rate", gen::kMstpBaud, Width::U32},
@@ -80,21 +80,21 @@ std::string dottedBytes(std::span<const std::uint8_t> field) {
     return out;
 }
 
-GeneralField decodeField(std::span<const std::uint8_t> general, const FieldSpec& spec) {
-    GeneralField f{spec.name, spec.offset, GeneralField::Kind::Number, 0, {}};
-    switch (spec.width) {
-    case Width::U8: f.number = general[spec.offset]; break;
-    case Width::U16: f.number = getU16(general, spec.offset); break;
-    case Width::U32: f.number = getU32(general, spec.offset); break;
+GeneralField decodeField(std::span<const std::uint8_t> general, const FieldLayout& field) {
+    GeneralField f{field.name, field.offset, GeneralField::Kind::Number, 0, {}};
+    switch (field.width) {
+    case Width::U8: f.number = general[field.offset]; break;
+    case Width::U16: f.number = getU16(general, field.offset); break;
+    case Width::U32: f.number = getU32(general, field.offset); break;
     case Width::Bytes4:
     case Width::Bytes8:
         f.kind = GeneralField::Kind::Text;
-        f.text = dottedBytes(general.subspan(spec.offset, spec.width == Width::Bytes4 ? 4 : 8));
+        f.text = dottedBytes(general.subspan(field.offset, field.width == Width::Bytes4 ? 4 : 8));
         break;
     case Width::Text8:
     case Width::Text16:
         f.kind = GeneralField::Kind::Text;
-        f.text = textField(general.subspan(spec.offset, spec.width == Width::Text8 ? 8 : 16));
+        f.text = textField(general.subspan(field.offset, field.width == Width::Text8 ? 8 : 16));
         break;
     }
     return f;
@@ -113,7 +113,7 @@ Status decodeImage(std::span<const std::uint8_t> bytes, DecodedImage& out) {
     }
     out = DecodedImage{};
     const auto general = bytes.subspan(kGeneralOffset, kGeneralSize);
-    for (const FieldSpec& spec : kFields) out.general.push_back(decodeField(general, spec));
+    for (const FieldLayout& field : kFields) out.general.push_back(decodeField(general, field));
     out.storedChecksum = getU32(general, gen::kChecksum);
     out.computedChecksum = generalChecksum(general);
 
