@@ -217,14 +217,17 @@ TEST_F(GridTest, CheckPasteOfAPlainCopyWithShorterMarksTakesTexts) {
     EXPECT_EQ(rowText(g, 1), "Y p q");
 }
 
+// A delete or an insert at `row` and the body rows expected after it.
+struct RowMoveCase {
+    const char* name;
+    bool insert;
+    int row;
+    bool markFirst;
+    std::vector<std::string> after;
+};
+
 TEST_F(GridTest, PlainDeleteAndInsertMoveTextsIncludingHiddenColumns) {
-    const struct {
-        const char* name;
-        bool insert;
-        int row;
-        bool markFirst;
-        std::vector<std::string> after;
-    } cases[] = {
+    const RowMoveCase cases[] = {
         {"delete first", false, 1, false, {"b1 b2 b3", "c1 c2 c3", "_ _ _"}},
         {"delete last", false, 3, false, {"a1 a2 a3", "b1 b2 b3", "_ _ _"}},
         {"insert first", true, 1, false, {"_ _ _", "a1 a2 a3", "b1 b2 b3"}},
@@ -248,13 +251,7 @@ TEST_F(GridTest, PlainDeleteAndInsertMoveTextsIncludingHiddenColumns) {
 }
 
 TEST_F(GridTest, CheckDeleteAndInsertMoveStatesAndReadOnlyMarks) {
-    const struct {
-        const char* name;
-        bool insert;
-        int row;
-        bool markFirst;
-        std::vector<std::string> after;
-    } cases[] = {
+    const RowMoveCase cases[] = {
         // Before: "Y a ah", "N b! bh!", "Y c ch"
         {"delete first", false, 1, true, {"N b! bh!", "Y c ch", "Y! _! _!"}},
         {"delete first, no mark", false, 1, false, {"N b! bh!", "Y c ch", "N! _! _!"}},
