@@ -1,5 +1,6 @@
 // Runs telvari-cli build and inspect as a script would and checks exit codes, output and
 // the files left behind.
+#include "../core/MalformedXml.h"
 #include "../core/TempDir.h"
 #include "image/BankCompiler.h"
 
@@ -138,3 +139,16 @@ TEST_F(CliImage, InspectRefusesWhatIsNotAnIntactImage) {
 }
 
 } // namespace
+
+TEST_F(CliImage, CheckNamesEachMalformedParGenWithItsPlace) {
+    const fs::path project = dir_ / "malformed";
+    fs::create_directory(project);
+    for (const MalformedXml& m : malformedXml()) {
+        writeBytes(project / "ParGen.xml", m.content);
+        const CliRun r = cli("check " + quoted(project));
+        EXPECT_EQ(r.exitCode, 1) << m.name;
+        EXPECT_EQ(r.out.rfind("ParGen.xml: \"", 0), 0u) << m.name << ": " << r.out;
+        EXPECT_NE(r.out.find("\" is not well-formed XML: "), std::string::npos) << m.name << ": " << r.out;
+        EXPECT_NE(r.out.find(" at line "), std::string::npos) << m.name << ": " << r.out;
+    }
+}

@@ -272,6 +272,32 @@ TEST_F(GridTest, CheckDeleteAndInsertMoveStatesAndReadOnlyMarks) {
     }
 }
 
+// A column whose cells mix check boxes and texts: a cell whose neighbour has a check box
+// receives no text from it and keeps its own.
+TEST_F(GridTest, CheckDeleteAndInsertCopyTextsBesideCheckBoxCells) {
+    const struct {
+        const char* name;
+        bool insert;
+        int boxRow; // the one cell of column 1 with a check box; the others hold a..d
+        std::vector<std::string> after;
+    } cases[] = {
+        {"delete", false, 3, {"b", "b", "N", "_!"}},
+        {"insert", true, 1, {"N", "b", "b", "c"}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        Grid g(5, 2);
+        const char* texts[] = {"a", "b", "c", "d"};
+        for (int r = 1; r <= 4; ++r) g.setText(r, 1, texts[r - 1]);
+        g.addCheckBox(t.boxRow, 1, false);
+        if (t.insert)
+            Insert_Row_Check(1, g, false);
+        else
+            Delete_Row_Check(1, g, false);
+        EXPECT_EQ(rows(g), t.after);
+    }
+}
+
 TEST_F(GridTest, InsertAfterDeleteMovesTheReadOnlyRowDownAndOpensAnEditableOne) {
     Grid g = checkGrid();
     Delete_Row_Check(1, g, true);

@@ -508,9 +508,9 @@ TEST(BankCompiler, BuildStoppingErrors) {
         std::string content;
         const char* expected; // part of the error text
     } cases[] = {
-        {"ParGen not well-formed", "ParGen.xml", "<Par_Gen><BACnet_IP1>1</Par_Gen>", "not valid XML"},
-        {"DALI_Access not well-formed", "DALI_Access.xml", "<DALI_Access>", "not valid XML"},
-        {"DALI2 not well-formed", "DALI2_Access.xml", "<DALI2_Access><x></DALI2_Access>", "not valid XML"},
+        {"ParGen not well-formed", "ParGen.xml", "<Par_Gen><BACnet_IP1>1</Par_Gen>", "not well-formed XML"},
+        {"DALI_Access not well-formed", "DALI_Access.xml", "<DALI_Access>", "not well-formed XML"},
+        {"DALI2 not well-formed", "DALI2_Access.xml", "<DALI2_Access><x></DALI2_Access>", "not well-formed XML"},
         {"no DALI2_Access root", "DALI2_Access.xml", "<Other><DALI2_SetAccess_Rules/><DALI2_Functions_Rules/></Other>",
          "no element DALI2_Access"},
         {"no rules section", "DALI2_Access.xml", "<DALI2_Access><DALI2_Functions_Rules/></DALI2_Access>",

@@ -356,5 +356,5 @@ TEST(ProjectCheck, ReportsEachFailingPageFileOnce) {
     const std::vector<PageProblem> broken = checkProject(dir.path(), t);
     ASSERT_EQ(broken.size(), 1u);
     EXPECT_EQ(broken[0].fileName, "ParGen.xml");
-    EXPECT_NE(broken[0].message.find("line 1, column 9"), std::string::npos) << broken[0].message;
+    EXPECT_NE(broken[0].message.find("line 1, column 10"), std::string::npos) << broken[0].message;
 }

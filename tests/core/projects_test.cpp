@@ -21,7 +21,9 @@ TEST(Projects, CreateNamesToResults) {
         {".", 105},
         {"..", 105},
         {std::string("a\0b", 3), 105},
-        {"existing-file", 106},
+        {"existing-file", 105},  // a file, not a folder: the folder cannot be created
+        {"dangling-link", 105},
+        {"link-to-folder", 106},
         {std::string(300, 'n'), 105},
         {"...", std::nullopt},
     };
@@ -29,6 +31,8 @@ TEST(Projects, CreateNamesToResults) {
     Shell shell(dir.path());
     shell.startUp();
     writeBytes(shell.projectsFolder / "existing-file", "x");
+    std::filesystem::create_symlink(dir / "nowhere", shell.projectsFolder / "dangling-link");
+    std::filesystem::create_directory_symlink(dir.path(), shell.projectsFolder / "link-to-folder");
     for (const auto& c : cases) {
         const auto before = std::distance(std::filesystem::directory_iterator(shell.projectsFolder), {});
         const std::filesystem::path openBefore = shell.projectFolder;

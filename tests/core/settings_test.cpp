@@ -45,6 +45,9 @@ TEST(SettingsFile, ContentsToValues) {
     const std::string huge(1 << 20, 'x');
     Settings hugeValue;
     hugeValue.projectName = huge;
+    Settings blankAndSplit;
+    blankAndSplit.projectName = "   ";
+    blankAndSplit.language = "Deutsch";
 
     const struct {
         const char* name;
@@ -71,6 +74,10 @@ TEST(SettingsFile, ContentsToValues) {
         {"names are case-sensitive", "<r><LastProj><projectname>X</projectname></LastProj></r>", defaults},
         {"empty elements", "<r><lastipadd><ipaddress/></lastipadd><lastlang><language></language></lastlang></r>",
          emptyTexts},
+        {"blank value kept, comment-split value joined, value holding elements missing",
+         "<r><lastproj><projectname>   </projectname></lastproj><lastlang><language>Deu<!--x-->tsch</language>"
+         "</lastlang><lastipadd><ipaddress><x>1.2.3.4</x></ipaddress></lastipadd></r>",
+         blankAndSplit},
         {"huge value", "<r><lastproj><projectname>" + huge + "</projectname></lastproj></r>", hugeValue},
     };
     TempDir dir;

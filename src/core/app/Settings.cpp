@@ -33,10 +33,10 @@ Settings readSettings(const std::filesystem::path& file) {
     if (!xml::load(doc, file)) return settings;
     const pugi::xml_node root = xml::root(doc);
     for (const Field& f : kFields) {
-        const pugi::xml_node value = root.child(f.group).child(f.name);
+        const std::optional<std::string> value = xml::value(root.child(f.group).child(f.name));
         if (!value) continue;
-        if (f.text) settings.*f.text = xml::text(value, "");
-        else settings.*f.flag = xml::text(value, "") == "1";
+        if (f.text) settings.*f.text = *value;
+        else settings.*f.flag = *value == "1";
     }
     return settings;
 }

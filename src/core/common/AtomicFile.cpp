@@ -11,8 +11,12 @@
 namespace telvari {
 namespace {
 
-std::string describe(const std::filesystem::path& file, const char* action, int err) {
-    return std::string("Cannot ") + action + " \"" + file.string() + "\": " + std::strerror(err);
+Status cannotWrite(const std::filesystem::path& file, int err) {
+    return Status::failure(msg::kCannotWrite, {file.string(), std::strerror(err)});
+}
+
+Status cannotRead(const std::filesystem::path& file, int err) {
+    return Status::failure(msg::kCannotRead, {file.string(), std::strerror(err)});
 }
 
 std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
@@ -33,14 +37,14 @@ Status writeFileAtomic(const std::filesystem::path& target, std::string_view dat
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         tmp = temporaryBeside(target);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return Status::failure(describe(target, "write", errno));
+        if (fd < 0 && errno != EEXIST) return cannotWrite(target, errno);
     }
-    if (fd < 0) return Status::failure(describe(target, "write", EEXIST));
+    if (fd < 0) return cannotWrite(target, EEXIST);
 
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        return Status::failure(describe(target, "write", err));
+        return cannotWrite(target, err);
     };
 
     std::size_t limit = data.size();
@@ -59,26 +63,26 @@ Status writeFileAtomic(const std::filesystem::path& target, std::string_view dat
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        return Status::failure(describe(target, "write", err));
+        return cannotWrite(target, err);
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        return Status::failure(describe(target, "replace", err));
+        return cannotWrite(target, err);
     }
     return {};
 }
 
 Status readWholeFile(const std::filesystem::path& file, std::string& out) {
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return Status::failure(describe(file, "read", EISDIR));
+    if (std::filesystem::is_directory(file, ec)) return cannotRead(file, EISDIR);
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Status::failure(describe(file, "open", errno ? errno : ENOENT));
+    if (!in) return cannotRead(file, errno ? errno : ENOENT);
     // Read in large blocks; a file may grow or shrink while it is read, so its size is only a hint.
     std::string content;
     char block[1 << 16];
     while (in.read(block, sizeof block) || in.gcount() > 0) content.append(block, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return Status::failure(describe(file, "read", errno ? errno : EIO));
+    if (in.bad()) return cannotRead(file, errno ? errno : EIO);
     out = std::move(content);
     return {};
 }

@@ -20,15 +20,16 @@ void moveTexts(Grid& grid, int from, int to) {
     for (int c = 1; c < grid.allColCount(); ++c) grid.cell(to, c).text = std::move(grid.cell(from, c).text);
 }
 
-// Moves a check-box family cell: the state when the source has a check box, else the
-// text; then the read-only mark.
-void moveCheckCell(Grid& grid, int from, int to, int col) {
-    Cell& src = grid.cell(from, col);
+// Copies a check-box family cell: the state when the source has a check box, else the
+// text; then the read-only mark. The source keeps its text: where the neighbouring row has
+// a check box in this column, nothing overwrites it afterwards.
+void copyCheckCell(Grid& grid, int from, int to, int col) {
+    const Cell& src = grid.cell(from, col);
     Cell& dst = grid.cell(to, col);
     if (src.hasCheckBox) {
         if (dst.hasCheckBox) dst.checked = src.checked;
     } else {
-        dst.text = std::move(src.text);
+        dst.text = src.text;
     }
     dst.readOnly = src.readOnly;
 }
@@ -129,13 +130,13 @@ bool Paste_Row_Check(Shell& shell, Asker& asker, Grid& grid, int row, bool copie
 void Delete_Row_Check(int row, Grid& grid, bool markFirst) {
     const int last = grid.rowCount() - 1;
     for (int r = row; r < last; ++r)
-        for (int c = 1; c < grid.allColCount(); ++c) moveCheckCell(grid, r + 1, r, c);
+        for (int c = 1; c < grid.allColCount(); ++c) copyCheckCell(grid, r + 1, r, c);
     blankCheckRow(grid, last, markFirst, true);
 }
 
 void Insert_Row_Check(int row, Grid& grid, bool markFirst) {
     for (int r = grid.rowCount() - 2; r >= row; --r)
-        for (int c = 1; c < grid.allColCount(); ++c) moveCheckCell(grid, r, r + 1, c);
+        for (int c = 1; c < grid.allColCount(); ++c) copyCheckCell(grid, r, r + 1, c);
     blankCheckRow(grid, row, markFirst, false);
 }
 

@@ -1,24 +1,49 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace telvari {
 
-// Outcome of an operation that can fail for a reason worth telling the user.
+class TextTable;
+
+// Outcome of an operation that can fail for a reason worth telling the user. A reason is
+// either a text of the text table with its "%s" / "%d" arguments, so that it is shown in
+// the user's language, or plain words for what has no text of its own.
 class Status {
 public:
     Status() = default;
-    static Status failure(std::string why) { return Status(std::move(why)); }
+    static Status failure(std::string why) { return Status(-1, {}, std::move(why)); }
+    static Status failure(int textIndex, std::vector<std::string> args);
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
+    // The reason in English.
     const std::string& error() const { return error_; }
+    // The reason in the language of `texts`.
+    std::string text(const TextTable& texts) const;
 
 private:
-    explicit Status(std::string why) : error_(std::move(why)), failed_(true) {}
+    Status(int textIndex, std::vector<std::string> args, std::string english)
+        : textIndex_(textIndex), args_(std::move(args)), error_(std::move(english)), failed_(true) {}
+    int textIndex_ = -1;
+    std::vector<std::string> args_;
     std::string error_;
     bool failed_ = false;
 };
+
+// Indices of the texts the configurator's own messages use.
+namespace msg {
+inline constexpr int kErrorTitle = 2661;
+inline constexpr int kWarningTitle = 2662;
+inline constexpr int kConfirmTitle = 2663;
+inline constexpr int kNotWellFormed = 2664; // file, reason, line, column
+inline constexpr int kCannotRead = 2665;    // file, reason
+inline constexpr int kCannotWrite = 2666;   // file, reason
+inline constexpr int kReplaceUnreadable = 2667; // file
+inline constexpr int kProjectNameRefused = 2668; // folder name
+} // namespace msg
 
 } // namespace telvari

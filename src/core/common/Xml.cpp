@@ -2,38 +2,87 @@
 
 #include "common/AtomicFile.h"
 
+#include <expat.h>
+
 #include <algorithm>
-#include <cstddef>
+#include <climits>
 #include <sstream>
 
 namespace telvari::xml {
 
+namespace {
+
+// What stopped the gate when it was not the parser's own verdict.
+struct GateState {
+    XML_Parser parser;
+    std::string reason;
+};
+
+void refuse(GateState& state, std::string reason) {
+    if (state.reason.empty()) state.reason = std::move(reason);
+    XML_StopParser(state.parser, XML_FALSE);
+}
+
+// Declarations inside the document (entities, attribute defaults) would change what the
+// document says in ways the document model does not follow, so none are taken.
+void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int hasInternalSubset) {
+    if (hasInternalSubset)
+        refuse(*static_cast<GateState*>(data), "declarations inside the document type are not accepted");
+}
+
+void XMLCALL onSkippedEntity(void* data, const XML_Char* name, int) {
+    refuse(*static_cast<GateState*>(data), std::string("undefined entity &") + name + ";");
+}
+
+} // namespace
+
+bool wellFormed(std::string_view bytes, std::string& reason, long long& line, long long& column) {
+    GateState state{XML_ParserCreate(nullptr), {}};
+    if (!state.parser) throw std::bad_alloc();
+    XML_SetUserData(state.parser, &state);
+    XML_SetStartDoctypeDeclHandler(state.parser, onDoctype);
+    XML_SetSkippedEntityHandler(state.parser, onSkippedEntity);
+
+    bool ok = true;
+    do {
+        const std::size_t chunk = std::min<std::size_t>(bytes.size(), INT_MAX / 2);
+        const bool last = chunk == bytes.size();
+        if (XML_Parse(state.parser, bytes.data(), static_cast<int>(chunk), last) != XML_STATUS_OK) {
+            ok = false;
+            break;
+        }
+        bytes.remove_prefix(chunk);
+    } while (!bytes.empty());
+
+    if (!ok) {
+        reason = state.reason.empty() ? XML_ErrorString(XML_GetErrorCode(state.parser)) : state.reason;
+        line = static_cast<long long>(XML_GetCurrentLineNumber(state.parser));
+        column = static_cast<long long>(XML_GetCurrentColumnNumber(state.parser)) + 1;
+    }
+    XML_ParserFree(state.parser);
+    return ok;
+}
+
+bool parse(pugi::xml_document& doc, std::string_view bytes) {
+    constexpr unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
+                               pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+    if (doc.load_buffer(bytes.data(), bytes.size(), flags)) return true;
+    doc.reset();
+    return false;
+}
+
 Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
+    doc.reset();
     std::string bytes;
     if (Status s = readWholeFile(file, bytes); !s) return s;
-    constexpr unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
-                               pugi::parse_pi | pugi::parse_doctype;
-    const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags);
-    if (!result) {
-        doc.reset();
-        // Line and column (counted in characters) are what a person repairing the file needs.
-        const std::size_t end =
-            std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), bytes.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (bytes[i] == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        // Appended piecewise: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + string chains.
-        std::string why = "\"";
-        why.append(file.string()).append("\" is not valid XML: ").append(result.description());
-        why.append(" at line ").append(std::to_string(line)).append(", column ").append(std::to_string(column));
-        return Status::failure(std::move(why));
-    }
+    std::string reason;
+    long long line = 0, column = 0;
+    if (!wellFormed(bytes, reason, line, column))
+        return Status::failure(msg::kNotWellFormed,
+                               {file.string(), reason, std::to_string(line), std::to_string(column)});
+    // The gate and the document model agree on what is well-formed; a refusal here would be
+    // a limit of the model, reported without a place.
+    if (!parse(doc, bytes)) return Status::failure(msg::kNotWellFormed, {file.string(), "unsupported document", "1", "1"});
     return {};
 }
 
@@ -42,10 +91,25 @@ pugi::xml_node root(const pugi::xml_document& doc) {
     return first.type() == pugi::node_element ? first : pugi::xml_node();
 }
 
-std::string text(pugi::xml_node element, const std::string& def) {
-    if (!element) return def;
-    return element.text().get();
+std::optional<std::string> value(pugi::xml_node element) {
+    if (!element) return std::nullopt;
+    std::string out;
+    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+        switch (n.type()) {
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            out += n.value();
+            break;
+        case pugi::node_element:
+            return std::nullopt;
+        default: // comments and processing instructions are no part of the value
+            break;
+        }
+    }
+    return out;
 }
+
+std::string text(pugi::xml_node element, const std::string& def) { return value(element).value_or(def); }
 
 std::string childText(pugi::xml_node parent, const char* name, const std::string& def) {
     return text(parent.child(name), def);

@@ -3,15 +3,26 @@
 #include "common/Status.h"
 
 #include <filesystem>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 namespace telvari::xml {
 
-// Loads a file keeping every node a reader must see (declaration, comments, processing
-// instructions, doctype), because the document's first node is taken as its root.
-// Fails when the file cannot be read or is not well-formed XML; the reason names the file and,
-// for bad XML, the parser's description with the line and column where it stopped.
+// Checks that `bytes` are one well-formed XML 1.0 document. Refused as well: declarations
+// inside a document type (entities, attribute defaults: the document model would not apply
+// them) and references to entities that are not defined. On failure `reason`, `line` and `column` (both from 1,
+// the column counted in characters) tell where the parser stopped.
+bool wellFormed(std::string_view bytes, std::string& reason, long long& line, long long& column);
+
+// Parses a document that is known to be well-formed, keeping every node a reader must see
+// (declaration, comments, processing instructions, doctype, blank character data), because
+// the document's first node is taken as its root and a blank value is a value.
+bool parse(pugi::xml_document& doc, std::string_view bytes);
+
+// Reads a file, refuses what is not well-formed XML and parses the rest. The reason names
+// the file and, for bad XML, the parser's description with the line and column.
 Status load(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // The document's first node when it is an element, else an empty handle (whose lookups
@@ -21,7 +32,12 @@ pugi::xml_node root(const pugi::xml_document& doc);
 // Child element by exact name; an empty handle when missing.
 inline pugi::xml_node child(pugi::xml_node parent, const char* name) { return parent.child(name); }
 
-// The element's text exactly as stored, or `def` when the element is missing.
+// The element's text as stored: its character data and CDATA sections joined in order,
+// comments and processing instructions skipped, blanks kept. Nothing when the element is
+// missing or holds elements of its own (then it is no value).
+std::optional<std::string> value(pugi::xml_node element);
+
+// The element's value, or `def` when it has none.
 std::string text(pugi::xml_node element, const std::string& def);
 
 // Text of parent/name, or `def` when either is missing.

@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 982> kDefaults = {{
+const std::array<Entry, 990> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -991,6 +991,14 @@ const std::array<Entry, 982> kDefaults = {{
     {2658, "!! [KNX in Write] Length must be between 1 and "},
     {2659, "!! [KNX in Write] Position plus Length must be minor or equal to "},
     {2660, "Are you sure to delete the Row number "},
+    {2661, "Error"},
+    {2662, "Warning"},
+    {2663, "Confirm"},
+    {2664, "\"%s\" is not well-formed XML: %s at line %d, column %d"},
+    {2665, "Cannot read \"%s\": %s"},
+    {2666, "Cannot write \"%s\": %s"},
+    {2667, "%s could not be read when this page opened, so the page shows the default values. Replace the file with the values shown?"},
+    {2668, "The folder \"%s\" cannot be opened as a configuration because its name holds a backslash."},
 }};
 
 } // namespace

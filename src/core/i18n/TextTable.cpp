@@ -23,6 +23,22 @@ std::string formatText(std::string_view pattern, std::span<const long long> numb
     return out;
 }
 
+std::string formatArgs(std::string_view pattern, std::span<const std::string> args) {
+    std::string out;
+    auto next = args.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool placeholder =
+            pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
+        if (placeholder && next != args.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
 std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers) {
     return formatText(pattern, std::span<const long long>(numbers.begin(), numbers.size()));
 }

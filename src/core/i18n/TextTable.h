@@ -40,6 +40,8 @@ std::span<const std::pair<int, const char*>> englishDefaults();
 // Replaces each "%d" of `pattern`, left to right, by the next number.
 std::string formatText(std::string_view pattern, std::span<const long long> numbers);
 std::string formatText(std::string_view pattern, std::initializer_list<long long> numbers);
+// Replaces each "%s" or "%d" of `pattern`, left to right, by the next argument.
+std::string formatArgs(std::string_view pattern, std::span<const std::string> args);
 
 // Decodes a language file's bytes to UTF-8: a byte-order mark selects UTF-8, UTF-16 LE
 // or UTF-16 BE; without one the bytes are taken as UTF-8 when valid, else as Windows-1252.

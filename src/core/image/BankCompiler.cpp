@@ -238,7 +238,7 @@ Status BankCompiler::Read_DALI_Devices(const fs::path& file) {
                                                   std::begin(kSuffixes));
         if (key == KeyCount || seen[n][key]) continue;
         seen[n][key] = true;
-        const std::string_view value = e.text().get();
+        const std::string value = xml::text(e, "");
         std::uint16_t& word = channels_[static_cast<std::size_t>(n)];
         switch (key) {
         case Present:

@@ -16,7 +16,7 @@ struct PageChecker {
 template <typename Page>
 std::optional<std::string> checkPage(const std::filesystem::path& file, const TextTable& texts) {
     Page page;
-    if (Status s = page.load(file); !s) return s.error();
+    if (Status s = page.load(file); !s) return s.text(texts);
     if (const std::optional<CheckMessage> m = page.Controllo_Dati()) return m->format(texts);
     return std::nullopt;
 }

@@ -23,7 +23,10 @@ std::optional<int> createProject(Shell& shell, const std::string& name) {
     if (!isValidProjectName(name)) return 105;
     const std::filesystem::path folder = shell.projectsFolder / name;
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return 106;
+    // Only a folder (or a link to one) is "already there"; a file or a dangling link of that
+    // name simply keeps the folder from being created.
+    if (std::filesystem::is_directory(folder, ec)) return 106;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return 105;
     if (!std::filesystem::create_directory(folder, ec) || ec) return 105;
     std::filesystem::create_directory(folder / "bin", ec); // the image build meets a failure here
     shell.openProject(name);

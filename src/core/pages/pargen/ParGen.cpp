@@ -60,9 +60,9 @@ Status ParGen::load(const std::filesystem::path& file) {
     const pugi::xml_node root = xml::root(doc);
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         const KeyInfo& info = kKeys[k];
-        const pugi::xml_node element = xml::child(root, info.element);
-        if (!element) continue;
-        const std::string text = element.text().get();
+        const std::optional<std::string> value = xml::value(xml::child(root, info.element));
+        if (!value) continue;
+        const std::string& text = *value;
         switch (info.kind) {
         case Kind::Edit:
             values_[k].text = text;
