@@ -68,6 +68,8 @@ private slots:
     void headerDoubleClickSizesOnlyWithTheOption();
     void numbersColumnClickSelectsTheRowAndHeaderRightClickReachesTheHook();
     void rowButtonsShareTheClipboardAndRefreshTheView();
+    void headerClicksLeaveTheCurrentCell();
+    void lockedCheckBoxesLookLocked();
 };
 
 void GridViewTest::modelPassesTheTesterThroughEditsAndRowRoutines() {
@@ -308,6 +310,43 @@ void GridViewTest::rowButtonsShareTheClipboardAndRefreshTheView() {
     QVERIFY(!rules.view->gridModel().flags(rules.at(5, 4)).testFlag(Qt::ItemIsEditable));
     QCOMPARE(rules.at(5, 1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     QCOMPARE(rules.view->gridModel().headerData(4, Qt::Vertical).toString(), QString("5"));
+}
+
+void GridViewTest::headerClicksLeaveTheCurrentCell() {
+    Fixture f(RowFamily::CheckBox, 40);
+    f.shell.settings.doubleClickAutoSize = true;
+    f.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+    f.view->setCurrentIndex(f.at(30, 4));
+    f.view->verticalScrollBar()->setValue(10); // the top visible row is neither 1 nor the current one
+    f.grid.setText(30, 4, "picked");
+    f.grid.setText(31, 4, "next");
+    QHeaderView* header = f.view->horizontalHeader();
+    const QPoint onHeader(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, onHeader);
+    QCOMPARE(f.grid.currentRow(), 30);
+    QCOMPARE(f.grid.currentCol(), 4);
+    QVERIFY(!f.view->selectionModel()->isColumnSelected(1, {}));
+
+    f.view->deleteRow(false);
+    QCOMPARE(f.grid.text(30, 4), std::string("next"));
+}
+
+void GridViewTest::lockedCheckBoxesLookLocked() {
+    Fixture f;
+    f.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+    f.view->setCurrentIndex(f.at(1, 4));
+    f.grid.setChecked(2, 1, true);
+    f.grid.setChecked(3, 1, true);
+    f.grid.setReadOnly(3, 1, true);
+    f.view->refresh();
+    const QImage shown = f.view->viewport()->grab().toImage();
+    const QImage open = shown.copy(f.view->visualRect(f.at(2, 1)));
+    const QImage locked = shown.copy(f.view->visualRect(f.at(3, 1)));
+    QCOMPARE(locked.size(), open.size());
+    QVERIFY(locked != open);
 }
 
 QTEST_MAIN(GridViewTest)

@@ -106,7 +106,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     box.rect = centredCheckRect(option);
     box.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off);
     box.state |= state == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-    if (model_.isReadOnly(index)) box.state &= ~QStyle::State_Enabled;
+    const bool locked = model_.isReadOnly(index);
+    if (locked) {
+        // Styles draw a disabled indicator much like an enabled one; the disabled colours make
+        // a locked check box as grey as a locked text.
+        box.state &= ~QStyle::State_Enabled;
+        box.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, opt.widget);
 }
 

@@ -52,6 +52,10 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
     columns->setSectionsClickable(true);
     columns->setHighlightSections(false);
     columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A click on a header cell selects nothing and leaves the current cell where the user put
+    // it, so the row buttons act on the row the user chose.
+    disconnect(columns, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(columns, &QHeaderView::sectionEntered, this, nullptr);
     // The header's own double-click on a section edge sizes the column whatever the user's
     // option says; the option decides here, as for a double-click on the header cell.
     disconnect(columns, &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
