@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     telvari::gui::MessageBoxPrompter prompter;
     telvari::gui::Application configurator(QCoreApplication::applicationDirPath().toStdString(), prompter,
                                             [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    prompter.setTexts(&configurator.shell().texts);
     if (!configurator.startUpStatus())
         std::fprintf(stderr, "telvari: %s\n", configurator.startUpStatus().error().c_str());
     configurator.mainWindow().show();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -246,6 +247,45 @@ private slots:
         QCOMPARE(f.app->openConf().findChild<QListWidget*>("ListBox1")->toolTip(), QStringLiteral("Scegli"));
         // Texts the file does not set stay English.
         QCOMPARE(w.findChild<QPushButton*>("Btn_Open")->text(), QStringLiteral("Open Configuration"));
+    }
+
+    void textsFromFilesShowAsWritten() {
+        AppFixture f;
+        QVERIFY(QDir(f.folder.path()).mkpath("PROJECTS/<h2>Big"));
+        f.rememberProject("<h2>Big");
+        QVERIFY(QDir(f.folder.path()).mkpath("LANGUAGE"));
+        QFile file(f.path("LANGUAGE/English.lng"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("STR11 = <b>Open</b>\nSTR22 = <i>hint</i>\nSTR102 = <h1>Name\nSTR402 = <u>OK</u>\n"
+                   "STR2661 = <b>Wrong</b>\n");
+        file.close();
+        f.start();
+        QWidget& w = f.app->mainWindow();
+        QCOMPARE(labelText(&w, "L_Name_Conf_L2"), QStringLiteral("<h2>Big"));
+        QCOMPARE(labelText(&w, "L_Name_Conf"), QStringLiteral("<b>Open</b>"));
+        // Every label of every window shows its text as plain text; the update link is ours.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QLabel* label : top->findChildren<QLabel*>())
+                if (label->objectName() != "LL_Update")
+                    QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        // A hint that looks like markup is escaped, so the tool tip shows the tags.
+        QVERIFY(w.findChild<QPushButton*>("Btn_New")->toolTip().contains("&lt;i&gt;hint&lt;/i&gt;"));
+
+        // The real message boxes: plain text, their title from the text table.
+        MessageBoxPrompter boxes;
+        boxes.setTexts(&f.app->shell().texts);
+        QString title;
+        Qt::TextFormat format = Qt::AutoText;
+        whenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            format = box->textFormat();
+            box->accept();
+        });
+        boxes.error(&w, QStringLiteral("<h2>Big"));
+        QCOMPARE(title, QStringLiteral("<b>Wrong</b>"));
+        QCOMPARE(format, Qt::PlainText);
     }
 
     void makersAddressOpensTheHomePage() {

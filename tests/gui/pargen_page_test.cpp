@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -332,6 +333,17 @@ private slots:
         serial->end(false);
         QTest::keySequence(serial, QKeySequence::Paste);
         QCOMPARE(serial->text(), QStringLiteral("Zklmnopqrs01234"));
+        // However the text arrives: the context menu's paste, an input method, in the middle.
+        serial->setText(QStringLiteral("abc"));
+        serial->setCursorPosition(1);
+        serial->paste();
+        QCOMPARE(serial->text(), QStringLiteral("a0123456789bc"));
+        QCOMPARE(serial->cursorPosition(), 11);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("XYZ"));
+        QApplication::sendEvent(serial, &commit);
+        QCOMPARE(serial->text(), QStringLiteral("a0123456789XYbc"));
+        QCOMPARE(serial->cursorPosition(), 13);
     }
 
     void collapsedGroupsStayCollapsedForTheRun() {
@@ -387,13 +399,13 @@ private slots:
         f.open();
         QCOMPARE(f.prompter.errors().size(), 1);
         QVERIFY2(f.prompter.errors()[0].contains("ParGen.xml") &&
-                     f.prompter.errors()[0].contains("at line 3, column"),
+                     f.prompter.errors()[0].contains("at line 4, column 1"),
                  qPrintable(f.prompter.errors()[0]));
         QCOMPARE(f.edit("E_BACnetIP_IP1")->text(), QStringLiteral("192"));
 
         f.click("Btn_OK"); // answered No
         QCOMPARE(f.prompter.messages.back().kind, QStringLiteral("confirm"));
-        QCOMPARE(f.prompter.messages.back().text, TFParGen::replaceUnreadableQuestion());
+        QCOMPARE(f.prompter.messages.back().text, f.page().replaceUnreadableQuestion());
         QVERIFY(f.page().isVisible());
         QCOMPARE(f.readFile(), broken);
 

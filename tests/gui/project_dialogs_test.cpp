@@ -67,6 +67,26 @@ private slots:
         d.reject();
     }
 
+    void newDialogNameTakenByAFileOrADanglingLinkCannotBeCreated() {
+        AppFixture f;
+        QVERIFY(QDir(f.folder.path()).mkpath("PROJECTS"));
+        QFile file(f.path("PROJECTS/notes"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(f.path("nowhere"), f.path("PROJECTS/gone")));
+        f.start();
+        TFNew_Project& d = f.app->newProject();
+        d.show();
+        for (const char* name : {"notes", "gone"}) {
+            d.findChild<QLineEdit*>("E_New_Proj")->setText(QString::fromLatin1(name));
+            d.findChild<QPushButton*>("Btn_OK")->click();
+            QVERIFY(d.isVisible());
+        }
+        const QString cannotCreate = QString::fromStdString(f.app->shell().texts[105]);
+        QCOMPARE(f.prompter.errors(), (QStringList{cannotCreate, cannotCreate}));
+        d.reject();
+    }
+
     void newDialogEnterConfirmsAndShowingEmptiesTheEdit() {
         AppFixture f;
         f.start();
@@ -108,6 +128,33 @@ private slots:
         QCOMPARE(d.windowTitle(), QStringLiteral("Open Configuration"));
         QCOMPARE(d.findChild<QLabel*>("Label1")->text(), QStringLiteral("List of Avaliable Configurations"));
         d.reject();
+    }
+
+    void openDialogSaysWhyAFolderCannotBeOpenedAndKeepsTheSelectionShown() {
+        AppFixture f;
+        QDir root(f.folder.path());
+        for (const char* p : {"PROJECTS/Alpha", "PROJECTS/back\\slash"}) QVERIFY(root.mkpath(p));
+        f.start();
+        TFOpenConf& d = f.app->openConf();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* list = d.findChild<QListWidget*>("ListBox1");
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(1);
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("back\\slash"));
+        d.findChild<QPushButton*>("Btn_OK")->click();
+        QVERIFY(d.isVisible());
+        QCOMPARE(f.prompter.errors().size(), 1);
+        QVERIFY2(f.prompter.errors()[0].contains("back\\slash"), qPrintable(f.prompter.errors()[0]));
+
+        // A click below the entries leaves the chosen one selected.
+        list->setCurrentRow(0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems()[0]->text(), QStringLiteral("Alpha"));
+        QCOMPARE(d.Name_Conf(), std::string("Alpha"));
+        d.findChild<QPushButton*>("Btn_OK")->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
     void openDialogSelectsTheOpenProjectWhateverItsCase() {

@@ -11,7 +11,7 @@ Application::Application(const std::filesystem::path& programFolder, Prompter& p
     : shell_(programFolder), startUpStatus_(shell_.startUp()) {
     mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, std::move(openUrl));
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
-    openConf_ = std::make_unique<TFOpenConf>(shell_, mainWindow_.get());
+    openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
 
     Forms forms;

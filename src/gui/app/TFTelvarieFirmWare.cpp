@@ -158,24 +158,24 @@ void TFTelvarieFirmWare::Set_Lang() {
     const TextTable& t = shell_.texts;
     setLabelText(L_Begin, qs(t[0]));
     for (int i = 0; i < 8; ++i) setLabelText(L_Step[static_cast<std::size_t>(i)], qs(t[1 + i]));
-    Btn_Info->setToolTip(qs(t[12]));
-    Btn_Opz->setToolTip(qs(t[13]));
-    Btn_Close->setToolTip(qs(t[14]));
+    Btn_Info->setToolTip(hintText(t[12]));
+    Btn_Opz->setToolTip(hintText(t[13]));
+    Btn_Close->setToolTip(hintText(t[14]));
     Btn_New->setText(qs(t[15]));
-    Btn_New->setToolTip(qs(t[22]));
+    Btn_New->setToolTip(hintText(t[22]));
     Btn_Open->setText(qs(t[16]));
-    Btn_Open->setToolTip(qs(t[23]));
+    Btn_Open->setToolTip(hintText(t[23]));
     Btn_CreateBin->setText(qs(t[17]));
-    Btn_CreateBin->setToolTip(qs(t[26]));
+    Btn_CreateBin->setToolTip(hintText(t[26]));
     Btn_Prm_Gen->setText(qs(t[20]));
-    Btn_Prm_Gen->setToolTip(qs(t[24]));
+    Btn_Prm_Gen->setToolTip(hintText(t[24]));
     Btn_DALI_Access->setText(qs(t[21]));
-    Btn_DALI_Access->setToolTip(qs(t[25]));
+    Btn_DALI_Access->setToolTip(hintText(t[25]));
     LL_Update->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(qs(t[19]).toHtmlEscaped()));
     for (std::size_t i = 0; i < std::size(kVariantButtons); ++i) {
         if (kVariantButtons[i].captionText < 0) continue;
         variantButtons_[i]->setText(qs(t[kVariantButtons[i].captionText]));
-        variantButtons_[i]->setToolTip(qs(t[kVariantButtons[i].hintText]));
+        variantButtons_[i]->setToolTip(hintText(t[kVariantButtons[i].hintText]));
     }
     setConfigurationLabel();
 }
@@ -195,7 +195,7 @@ void TFTelvarieFirmWare::Set_Files() { shell_.Set_Files(); }
 
 bool TFTelvarieFirmWare::Save_Setting() {
     const Status status = shell_.saveSettings();
-    if (!status) prompter_.error(this, qs(status.error()));
+    if (!status) prompter_.error(this, qs(status.text(shell_.texts)));
     return status.ok();
 }
 

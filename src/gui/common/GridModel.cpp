@@ -135,7 +135,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= columnCount()) return {};
         if (role == Qt::DisplayRole) return qs(grid_.text(0, section + 1));
-        if (role == Qt::ToolTipRole && section < hints_.size()) return hints_[section];
+        if (role == Qt::ToolTipRole && section < hints_.size()) return hintText(hints_[section]);
     } else {
         if (section < 0 || section >= rowCount()) return {};
         if (role == Qt::DisplayRole) return grid_.colCount() > 0 ? QVariant(qs(grid_.text(section + 1, 0))) : QVariant();

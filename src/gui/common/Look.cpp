@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace telvari::gui {
 
@@ -44,9 +45,15 @@ void centreOnScreen(QWidget* window) {
 QLabel* makeLabel(QWidget* parent, const char* objectName, int left, int top, bool bold) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(objectName));
+    // Texts come from files and language files; a tag in them is shown, never obeyed.
+    label->setTextFormat(Qt::PlainText);
     label->move(left, top);
     if (bold) label->setFont(verdana(11, true));
     return label;
+}
+
+QString hintText(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 void setLabelText(QLabel* label, const QString& text) {

@@ -32,6 +32,11 @@ void centreOnScreen(QWidget* window);
 
 QLabel* makeLabel(QWidget* parent, const char* objectName, int left, int top, bool bold = false);
 
+// A text from the text table as a hint (tool tip): tool tips obey tags, so a text that looks
+// like markup is escaped and shows as written.
+QString hintText(const QString& text);
+inline QString hintText(const std::string& utf8) { return hintText(qs(utf8)); }
+
 // Sets a label's text and sizes the label to it.
 void setLabelText(QLabel* label, const QString& text);
 

@@ -1,20 +1,40 @@
 #include "common/Prompter.h"
 
+#include "common/Look.h"
+#include "common/Status.h"
+#include "i18n/TextTable.h"
+
 #include <QMessageBox>
 
 namespace telvari::gui {
 
+namespace {
+
+int show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    return box.exec();
+}
+
+} // namespace
+
+QString MessageBoxPrompter::title(int index, const char* english) const {
+    return texts_ ? qs((*texts_)[index]) : QString::fromLatin1(english);
+}
+
 void MessageBoxPrompter::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QStringLiteral("Error"), text, QMessageBox::Ok);
+    show(parent, QMessageBox::Critical, title(msg::kErrorTitle, "Error"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxPrompter::warning(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QStringLiteral("Warning"), text, QMessageBox::Ok);
+    show(parent, QMessageBox::Warning, title(msg::kWarningTitle, "Warning"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool MessageBoxPrompter::confirm(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return show(parent, QMessageBox::Question, title(msg::kConfirmTitle, "Confirm"), text,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace telvari::gui

@@ -4,6 +4,10 @@
 
 class QWidget;
 
+namespace telvari {
+class TextTable;
+}
+
 namespace telvari::gui {
 
 // Every message box of the configurator goes through here, so that tests can answer
@@ -17,12 +21,20 @@ public:
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
 };
 
-// The real one: modal message boxes with the error, warning or question icon.
+// The real one: modal message boxes with the error, warning or question icon. Their
+// titles come from the text table once it is known; the texts are shown as plain text,
+// whatever a file or a language file put into them.
 class MessageBoxPrompter final : public Prompter {
 public:
+    void setTexts(const TextTable* texts) { texts_ = texts; }
+
     void error(QWidget* parent, const QString& text) override;
     void warning(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
+
+private:
+    QString title(int index, const char* english) const;
+    const TextTable* texts_ = nullptr;
 };
 
 } // namespace telvari::gui

@@ -45,10 +45,10 @@ void TFNew_Project::Set_Lang() {
     setLabelText(L_SW_Desc, qs(t[101]));
     setLabelText(Label1, qs(t[102]));
     Btn_OK->setText(qs(t[103]));
-    Btn_OK->setToolTip(qs(t[109]));
+    Btn_OK->setToolTip(hintText(t[109]));
     Btn_Cancel->setText(qs(t[104]));
-    Btn_Cancel->setToolTip(qs(t[110]));
-    E_New_Proj->setToolTip(qs(t[108]));
+    Btn_Cancel->setToolTip(hintText(t[110]));
+    E_New_Proj->setToolTip(hintText(t[108]));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

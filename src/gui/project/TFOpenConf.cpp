@@ -2,6 +2,8 @@
 
 #include "app/Shell.h"
 #include "common/Look.h"
+#include "common/Prompter.h"
+#include "common/Status.h"
 #include "project/Projects.h"
 
 #include <QFrame>
@@ -11,7 +13,8 @@
 
 namespace telvari::gui {
 
-TFOpenConf::TFOpenConf(Shell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
+TFOpenConf::TFOpenConf(Shell& shell, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), shell_(shell), prompter_(prompter) {
     setObjectName(QStringLiteral("FOpenConf"));
     applyWindowLook(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -33,7 +36,12 @@ TFOpenConf::TFOpenConf(Shell& shell, QWidget* parent) : QDialog(parent), shell_(
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < static_cast<int>(SL.size())) nameConf_ = SL[static_cast<std::size_t>(row)];
     });
-    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    // A click on the empty part of the list would clear the selection while the chosen name
+    // stays; the current entry is kept selected instead, so what is chosen is what is shown.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (ListBox1->selectedItems().isEmpty() && ListBox1->currentItem()) ListBox1->currentItem()->setSelected(true);
+    });
+    connect(Btn_OK, &QPushButton::clicked, this, &TFOpenConf::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Set_Lang();
 }
@@ -52,16 +60,26 @@ void TFOpenConf::resizeEvent(QResizeEvent* event) {
     placeControls();
 }
 
+void TFOpenConf::Btn_OKClick() {
+    // A folder whose name cannot be a configuration name is listed like any other, but
+    // opening it would leave no project open without a word.
+    if (!nameConf_.empty() && !isValidProjectName(nameConf_)) {
+        prompter_.error(this, qs(formatArgs(shell_.texts[msg::kProjectNameRefused], {&nameConf_, 1})));
+        return;
+    }
+    accept();
+}
+
 void TFOpenConf::Set_Lang() {
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[200]));
     setLabelText(L_SW_Desc, qs(t[201]));
     setLabelText(Label1, qs(t[202]));
     Btn_OK->setText(qs(t[203]));
-    Btn_OK->setToolTip(qs(t[206]));
+    Btn_OK->setToolTip(hintText(t[206]));
     Btn_Cancel->setText(qs(t[204]));
-    Btn_Cancel->setToolTip(qs(t[207]));
-    ListBox1->setToolTip(qs(t[205]));
+    Btn_Cancel->setToolTip(hintText(t[207]));
+    ListBox1->setToolTip(hintText(t[205]));
 }
 
 void TFOpenConf::Load_Existing_Configuration() { SL = listProjects(shell_.projectsFolder); }

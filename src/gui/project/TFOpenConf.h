@@ -18,11 +18,13 @@ class Shell;
 
 namespace telvari::gui {
 
+class Prompter;
+
 // Lists the configurations in the projects folder and lets the user choose one.
 class TFOpenConf final : public QDialog, public LanguageForm {
     Q_OBJECT
 public:
-    explicit TFOpenConf(Shell& shell, QWidget* parent = nullptr);
+    TFOpenConf(Shell& shell, Prompter& prompter, QWidget* parent = nullptr);
 
     void Set_Lang() override;
     void Load_Existing_Configuration();
@@ -38,8 +40,10 @@ protected:
 private:
     void FormShow();
     void placeControls();
+    void Btn_OKClick();
 
     Shell& shell_;
+    Prompter& prompter_;
     std::vector<std::string> SL;
     std::string nameConf_;
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -16,6 +15,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace telvari::gui {
 
@@ -27,34 +28,45 @@ constexpr int kNameTypingLimit = 15;
 constexpr int kButtonWidth = 112;
 constexpr int kButtonHeight = 28;
 
-// Keeps typing and pasting into an edit within `limit` characters. Text set by the
-// program is not cut, so a longer name read from a file is shown and saved as it is.
+// Keeps what the user puts into an edit (typing, pasting, dropping, an input method) within
+// `limit` characters: of an insertion, only the part that fits is kept. Text set by the
+// program is not cut, so a longer name read from a file is shown and saved as it is; the
+// user can shorten it but not lengthen it.
 class TypingLimit final : public QObject {
 public:
-    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit) {
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const qsizetype kept = edit_->text().size() - edit_->selectedText().size();
-        if (key->matches(QKeySequence::Paste)) {
-            const QString pasted = QApplication::clipboard()->text();
-            if (kept + pasted.size() <= limit_) return false;
-            if (limit_ > kept) edit_->insert(pasted.left(limit_ - kept));
-            return true;
-        }
-        const QString typed = key->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint()) return false;
-        const qsizetype after = kept + typed.size();
-        return after > limit_ && after > edit_->text().size();
+    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit), current_(edit->text()) {
+        // The edit's own text rather than the signal's: a cut made while the edit is still
+        // announcing the change is followed by the announcement of the uncut text.
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            previous_ = current_;
+            current_ = edit_->text();
+        });
+        connect(edit, &QLineEdit::textEdited, this, &TypingLimit::edited);
     }
 
 private:
+    void edited(const QString& text) {
+        // Whichever of the two signals came first, `before` is the text before this edit.
+        const QString before = text == current_ ? previous_ : current_;
+        const qsizetype allowed = std::max<qsizetype>(limit_, before.size());
+        if (text.size() <= allowed) return;
+        // The insertion is what lies between the common start and the common end.
+        qsizetype head = 0;
+        while (head < before.size() && head < text.size() && before[head] == text[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < text.size() - head &&
+               before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+            ++tail;
+        const qsizetype inserted = text.size() - head - tail;
+        const qsizetype kept = std::max<qsizetype>(0, inserted - (text.size() - allowed));
+        edit_->setText(text.left(head + kept) + text.right(tail));
+        edit_->setCursorPosition(static_cast<int>(head + kept));
+    }
+
     QLineEdit* edit_;
     int limit_;
+    QString current_;
+    QString previous_;
 };
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width) {
@@ -298,11 +310,9 @@ bool& TFParGen::flag(Group group) {
     }
 }
 
-QString TFParGen::replaceUnreadableQuestion() {
-    return QStringLiteral(
-               "%1 could not be read when this page opened, so the page shows the default values.\n\n"
-               "Replace the file with the values shown?")
-        .arg(QString::fromLatin1(kFileName));
+QString TFParGen::replaceUnreadableQuestion() const {
+    const std::string file = kFileName;
+    return qs(formatArgs(shell_.texts[msg::kReplaceUnreadable], {&file, 1}));
 }
 
 void TFParGen::Set_Lang() {
@@ -347,11 +357,11 @@ void TFParGen::Set_Lang() {
     for (const Hint& h : kHints) {
         QWidget* w = findChild<QWidget*>(QString::fromLatin1(h.name));
         if (h.caption >= 0) static_cast<QAbstractButton*>(w)->setText(qs(t[h.caption]));
-        if (h.hint >= 0) w->setToolTip(qs(t[h.hint]));
+        if (h.hint >= 0) w->setToolTip(hintText(t[h.hint]));
     }
     for (GroupParts& g : groups_) {
-        g.collapse->setToolTip(qs(t[409]));
-        g.expand->setToolTip(qs(t[410]));
+        g.collapse->setToolTip(hintText(t[409]));
+        g.expand->setToolTip(hintText(t[410]));
     }
 }
 
@@ -404,7 +414,7 @@ void TFParGen::FormShow() {
     Move_GroupBoxs();
     centreOnScreen(this);
     FormActivate();
-    if (!status) prompter_.error(this, qs(status.error()));
+    if (!status) prompter_.error(this, qs(status.text(shell_.texts)));
 }
 
 bool TFParGen::event(QEvent* event) {
@@ -441,7 +451,7 @@ void TFParGen::Btn_OKClick() {
     // The unreadable file may still be repaired by hand; replacing it is the user's call.
     if (unreadableFile_ && !prompter_.confirm(this, replaceUnreadableQuestion())) return;
     if (const Status s = values_.save(shell_.files[ProjectFile::ParGen]); !s) {
-        prompter_.error(this, qs(s.error()));
+        prompter_.error(this, qs(s.text(shell_.texts)));
         return;
     }
     unreadableFile_ = false;

@@ -50,7 +50,7 @@ public:
     const pargen::Expanded& expanded() const { return expanded_; }
 
     // The question OK asks before it replaces a file that could not be read.
-    static QString replaceUnreadableQuestion();
+    QString replaceUnreadableQuestion() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
