@@ -487,6 +487,9 @@ TEST(Codes, EventsFunctionsConditionsChannels) {
         {"dali broadcast", 0},  {"", 0},
     };
     for (const auto& [t, code] : channels) EXPECT_EQ(Code_Channel(t), code) << t;
+    // Group numbers at the integer limits do not overflow; the image takes the low byte.
+    EXPECT_EQ(Code_Channel("DALI Group 2147483647"), 2147483647LL + 63);
+    EXPECT_EQ(Code_Channel("DALI Group -2147483648"), -2147483648LL + 63);
 }
 
 TEST(Codes, ValuesReadEitherDecimalSeparator) {

@@ -92,6 +92,7 @@ TEST(SettingsFile, WrittenInOrderWithoutDeclarationAndReadBack) {
     TempDir dir;
     Settings s = full();
     s.projectName = " a <&> \"b\" ";
+    s.language = "   "; // a blank-only value comes back as it was written
     s.enableUpdate = false;
     ASSERT_TRUE(writeSettings(dir / "Telvari.xml", s));
     const std::string text = readBytes(dir / "Telvari.xml");

@@ -120,6 +120,13 @@ TEST(LanguageFile, EncodingsAreDecodedToUtf8) {
         {"utf16le odd tail", raw("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0x\0y"), "x"},
         {"utf16le lone surrogate", raw("\xFF\xFES\0T\0R\0" "1\0 \0=\0 \0\x00\xD8x\0"), "\xEF\xBF\xBDx"},
         {"nul bytes", raw("STR1 = a\0b\0"), raw("a\0b")},
+        // After a UTF-8 mark, whatever is not UTF-8 becomes U+FFFD, byte by byte.
+        {"utf8 bom, beyond U+10FFFF", "\xEF\xBB\xBFSTR1 = a\xF4\x90\x80\x80z",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"},
+        {"utf8 bom, 5-byte form", "\xEF\xBB\xBFSTR1 = \xF8\x88\x80\x80\x80",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"utf8 bom, overlong and surrogate", "\xEF\xBB\xBFSTR1 = \xC0\xAF\xED\xA0\x80\xC3\xA9",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + e_acute},
     };
     for (const auto& c : cases) {
         TextTable t = defaults();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace telvari {
@@ -14,5 +15,14 @@ inline std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
     return s;
 }
+
+// U+FFFD, which stands for whatever could not be decoded.
+inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
+
+// True when `s` is UTF-8: no overlong forms, surrogates or values beyond U+10FFFF.
+bool isValidUtf8(std::string_view s);
+
+// `s` with every byte that does not start a valid UTF-8 sequence replaced by U+FFFD.
+std::string withValidUtf8(std::string_view s);
 
 } // namespace telvari

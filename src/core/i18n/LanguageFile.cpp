@@ -11,33 +11,6 @@ namespace telvari {
 namespace {
 
 constexpr std::string_view kPilcrow = "\xC2\xB6"; // U+00B6 in UTF-8
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        char32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 // Converts with iconv; each sequence it refuses becomes U+FFFD and decoding goes on
 // after `unit` bytes.
@@ -57,7 +30,7 @@ std::string convert(std::string_view bytes, const char* from, std::size_t unit) 
         if (r != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) continue;
         if (errno == EINVAL) break; // a truncated sequence at the end: drop it
-        out += kReplacement;        // EILSEQ
+        out += kUtf8Replacement;    // EILSEQ
         const std::size_t skip = std::min(unit, inLeft);
         in += skip;
         inLeft -= skip;
@@ -101,7 +74,8 @@ void applyLine(TextTable& table, std::string_view line) {
 std::string decodeText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
-        return isValidUtf8(bytes) ? std::string(bytes) : convert(bytes, "UTF-8", 1);
+        // Not through iconv: its UTF-8 decoder lets values beyond U+10FFFF and 5-byte forms pass.
+        return withValidUtf8(bytes);
     }
     if (bytes.substr(0, 2) == "\xFF\xFE") return convert(bytes.substr(2), "UTF-16LE", 2);
     if (bytes.substr(0, 2) == "\xFE\xFF") return convert(bytes.substr(2), "UTF-16BE", 2);

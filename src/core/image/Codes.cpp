@@ -109,13 +109,15 @@ float Code_Value(std::string_view text) {
     return value;
 }
 
-int Code_Channel(std::string_view text) {
+long long Code_Channel(std::string_view text) {
     constexpr std::string_view kChannel = "DALI Channel ";
     constexpr std::string_view kGroup = "DALI Group ";
     if (const auto at = text.find(kChannel); at != std::string_view::npos)
         return strToIntDef(text.substr(at + kChannel.size()), 0);
+    // Wider than the number read, so that a hand-edited group number near the integer limit
+    // cannot overflow; the caller cuts the code to its field as it cuts every field.
     if (const auto at = text.find(kGroup); at != std::string_view::npos)
-        return strToIntDef(text.substr(at + kGroup.size()), 1) + 63;
+        return static_cast<long long>(strToIntDef(text.substr(at + kGroup.size()), 1)) + 63;
     if (text.find("DALI Broadcast") != std::string_view::npos) return 80;
     return 0;
 }

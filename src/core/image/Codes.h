@@ -30,7 +30,7 @@ float Code_Value(std::string_view text);
 
 // Channel code 0..80 of a DALI target: "DALI Channel n" gives n, "DALI Group g" 63 + g,
 // "DALI Broadcast" 80, anything else 0.
-int Code_Channel(std::string_view text);
+long long Code_Channel(std::string_view text);
 
 // The function a rule starts: the text before its first blank (all of it when it holds
 // none), trimmed, as an integer; 0 otherwise. Reads "12 - Mnemonic" as 12.
