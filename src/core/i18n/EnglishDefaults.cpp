@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 982> kDefaults = {{
+const std::array<Entry, 984> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -991,6 +991,8 @@ const std::array<Entry, 982> kDefaults = {{
     {2658, "!! [KNX in Write] Length must be between 1 and "},
     {2659, "!! [KNX in Write] Position plus Length must be minor or equal to "},
     {2660, "Are you sure to delete the Row number "},
+    {2675, "The device cannot be probed: this system lets the configurator open neither an ICMP echo (ping) socket nor a raw socket. Allow ping sockets for your group with the setting net.ipv4.ping_group_range (for example sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"), or give the configurator the capability CAP_NET_RAW (setcap cap_net_raw+ep telvari)."},
+    {2676, "The configuration image could not be made, so the device cannot be updated:"},
 }};
 
 } // namespace
