@@ -57,6 +57,7 @@ struct ParameterCase {
     Mode mode;
     // Operations expected, as (F)irmware or (C)onfiguration with their go-to-application flag.
     const char* operations;
+    friend void PrintTo(const ParameterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParameterFile : public testing::TestWithParam<ParameterCase> {};
@@ -325,6 +326,7 @@ public:
 struct KindCase {
     const char* name;
     std::vector<IcmpSocketKind> kinds;
+    friend void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoopbackEcho : public testing::TestWithParam<KindCase> {};

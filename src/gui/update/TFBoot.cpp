@@ -20,6 +20,8 @@
 #include <QShowEvent>
 #include <QThread>
 
+#include <algorithm>
+
 namespace telvari::gui {
 
 namespace {
@@ -150,16 +152,19 @@ void TFBoot::FormShow() {
 }
 
 bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
-    // "." moves on to the next address byte and never shows in an address edit.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
-        for (std::size_t i = 0; i < E_IP.size(); ++i) {
-            if (E_IP[i] != watched) continue;
-            if (i + 1 < E_IP.size() && E_IP[i + 1]->isVisible() && E_IP[i + 1]->isEnabled())
-                E_IP[i + 1]->setFocus(Qt::TabFocusReason);
-            return true;
-        }
+    if (event->type() == QEvent::KeyPress) {
+        for (QLineEdit* edit : E_IP)
+            if (edit == watched) return KeyPress(edit, static_cast<QKeyEvent*>(event));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFBoot::KeyPress(QLineEdit* edit, QKeyEvent* key) {
+    if (key->text() != QStringLiteral(".")) return false;
+    const auto it = std::find(E_IP.begin(), E_IP.end(), edit);
+    if (it != E_IP.end() && it + 1 != E_IP.end() && (*(it + 1))->isVisible() && (*(it + 1))->isEnabled())
+        (*(it + 1))->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 std::string TFBoot::typedAddress() const {
@@ -177,10 +182,6 @@ void TFBoot::reject() {
         return;
     }
     QDialog::reject();
-}
-
-void TFBoot::PingReply(std::size_t bytesReceived) {
-    if (probe_) probe_->PingReply(bytesReceived);
 }
 
 bool TFBoot::Send_Ping(const std::string& host) {

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,10 +43,11 @@ public:
 
     void Set_Lang() override;
     void FormShow();
+    // Key handler of the address edits: "." moves on to the next one and is never typed.
+    bool KeyPress(QLineEdit* edit, QKeyEvent* key);
     void Btn_UpdateClick();
     // Probes the address `host`; true when the converter answered.
     bool Send_Ping(const std::string& host);
-    void PingReply(std::size_t bytesReceived);
     // The BACnet mode of the open project; fails with the reason when ParGen.xml cannot be read.
     Status Get_Type_Dev(int& typeDev) const;
     // Writes Ethernet_Update.xml from the stored choices; shows why when it cannot.
