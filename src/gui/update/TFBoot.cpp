@@ -242,12 +242,10 @@ void TFBoot::Btn_UpdateClick() {
     const bool readBack = CB_Update_Option_Read_Back->isChecked();
 
     if (!Send_Ping(address)) {
-        if (probe_->cancelled()) {
-            busy_ = false;
+        if (probe_->cancelled())
             QDialog::reject();
-            return;
-        }
-        reportFailedProbe();
+        else
+            reportFailedProbe();
         return;
     }
     shell_.settings.ipAddress = address;
