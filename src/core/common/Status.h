@@ -44,6 +44,8 @@ inline constexpr int kCannotRead = 2665;    // file, reason
 inline constexpr int kCannotWrite = 2666;   // file, reason
 inline constexpr int kReplaceUnreadable = 2667; // file
 inline constexpr int kProjectNameRefused = 2668; // folder name
+inline constexpr int kProbeNotPermitted = 2669;
+inline constexpr int kImageNotMade = 2670;      // followed by the reason on its own line
 } // namespace msg
 
 } // namespace telvari

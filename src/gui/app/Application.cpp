@@ -3,6 +3,7 @@
 #include "pages/pargen/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
+#include "update/TFBoot.h"
 
 namespace telvari::gui {
 
@@ -13,17 +14,21 @@ Application::Application(const std::filesystem::path& programFolder, Prompter& p
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
+    // The DALI Access page is created here, between the Set Communication page and the update dialog.
+    boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
     forms.openConf = openConf_.get();
     forms.parGen = parGen_.get();
-    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), parGen_.get()};
+    forms.boot = boot_.get();
+    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), parGen_.get(), boot_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    boot_.reset();
     parGen_.reset();
     openConf_.reset();
     newProject_.reset();

@@ -12,6 +12,7 @@ class Prompter;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
+class TFBoot;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -27,6 +28,7 @@ public:
     TFNew_Project& newProject() { return *newProject_; }
     TFOpenConf& openConf() { return *openConf_; }
     TFParGen& parGen() { return *parGen_; }
+    TFBoot& boot() { return *boot_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -37,6 +39,7 @@ private:
     std::unique_ptr<TFNew_Project> newProject_;
     std::unique_ptr<TFOpenConf> openConf_;
     std::unique_ptr<TFParGen> parGen_;
+    std::unique_ptr<TFBoot> boot_;
 };
 
 } // namespace telvari::gui

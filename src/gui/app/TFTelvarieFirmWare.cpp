@@ -5,8 +5,10 @@
 #include "app/Shell.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "image/BankCompiler.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
+#include "update/TFBoot.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -236,7 +238,22 @@ void TFTelvarieFirmWare::Btn_Click(QAbstractButton* button) {
     }
     if (button == Btn_Prm_Gen) return showModal(forms_.parGen);
     if (button == Btn_DALI_Access) return showModal(forms_.daliAccess);
-    // The pages of the other variants and the update step join here as they are built.
+    if (button == Btn_CreateBin) return Update_Device();
+    // The pages of the other variants join here as they are built.
+}
+
+void TFTelvarieFirmWare::Update_Device() {
+    // Without a fresh image the dialog stays shut: an old bank.bin must not reach the converter.
+    const auto compiler = std::make_unique<image::BankCompiler>();
+    Status status = compiler->Build_Bank(shell_.projectFolder);
+    if (status) status = compiler->Save_Bank(shell_.projectFolder);
+    if (!status) {
+        prompter_.error(this, qs(shell_.texts[msg::kImageNotMade]) + QLatin1Char('\n') + qs(status.text(shell_.texts)));
+        return;
+    }
+    if (!forms_.boot) return;
+    forms_.boot->Form_Type = TFBoot::kEthernetForm;
+    forms_.boot->exec();
 }
 
 void TFTelvarieFirmWare::L_TarvixClick() {

@@ -23,6 +23,7 @@ class Shell;
 namespace telvari::gui {
 
 class Prompter;
+class TFBoot;
 class TFNew_Project;
 class TFOpenConf;
 
@@ -34,6 +35,7 @@ struct Forms {
     QDialog* softOptions = nullptr;
     QDialog* parGen = nullptr;
     QDialog* daliAccess = nullptr;
+    TFBoot* boot = nullptr;
     // Windows whose texts follow a language change, in the order they are refreshed.
     std::vector<LanguageForm*> languageForms;
 };
@@ -54,6 +56,8 @@ public:
     void Create_New_Project();
     void Open_Project();
     void Change_Language();
+    // Builds the configuration image and opens the update dialog.
+    void Update_Device();
     void Btn_Click(QAbstractButton* button);
     void L_TarvixClick();
 
