@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/TFAbout.h"
+#include "app/TFSoftOptions.h"
 #include "pages/pargen/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -9,22 +11,31 @@ namespace telvari::gui {
 Application::Application(const std::filesystem::path& programFolder, Prompter& prompter,
                          TFTelvarieFirmWare::UrlOpener openUrl)
     : shell_(programFolder), startUpStatus_(shell_.startUp()) {
-    mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, std::move(openUrl));
+    mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, openUrl);
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, mainWindow_.get());
+    about_ = std::make_unique<TFAbout>(openUrl, mainWindow_.get());
+    TFTelvarieFirmWare* main = mainWindow_.get();
+    softOptions_ = std::make_unique<TFSoftOptions>(shell_, prompter, main->HTTP(), [main] { main->Change_Language(); },
+                                                   openUrl, main);
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
     forms.openConf = openConf_.get();
+    forms.about = about_.get();
+    forms.softOptions = softOptions_.get();
     forms.parGen = parGen_.get();
-    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), parGen_.get()};
+    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
+                            parGen_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
     parGen_.reset();
+    softOptions_.reset();
+    about_.reset();
     openConf_.reset();
     newProject_.reset();
 }

@@ -9,9 +9,11 @@
 namespace telvari::gui {
 
 class Prompter;
+class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
+class TFSoftOptions;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -26,6 +28,8 @@ public:
     TFTelvarieFirmWare& mainWindow() { return *mainWindow_; }
     TFNew_Project& newProject() { return *newProject_; }
     TFOpenConf& openConf() { return *openConf_; }
+    TFAbout& about() { return *about_; }
+    TFSoftOptions& softOptions() { return *softOptions_; }
     TFParGen& parGen() { return *parGen_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
@@ -36,6 +40,8 @@ private:
     std::unique_ptr<TFTelvarieFirmWare> mainWindow_;
     std::unique_ptr<TFNew_Project> newProject_;
     std::unique_ptr<TFOpenConf> openConf_;
+    std::unique_ptr<TFAbout> about_;
+    std::unique_ptr<TFSoftOptions> softOptions_;
     std::unique_ptr<TFParGen> parGen_;
 };
 

@@ -23,6 +23,7 @@ class Shell;
 namespace telvari::gui {
 
 class Prompter;
+class VersionQuery;
 class TFNew_Project;
 class TFOpenConf;
 
@@ -56,6 +57,11 @@ public:
     void Change_Language();
     void Btn_Click(QAbstractButton* button);
     void L_TarvixClick();
+    // The periodic version check, and the link it shows when a newer version exists.
+    void Timer_UpdateTimer();
+    void LL_UpdateLinkClick();
+    // The HTTP client of the version check, shared with the options dialog.
+    VersionQuery& HTTP() { return *HTTP1; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +72,7 @@ private:
     void layOut();
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
+    void enableUpdateTimer(bool enabled);
 
     Shell& shell_;
     Prompter& prompter_;
@@ -92,6 +99,7 @@ private:
     QLabel* L_Tarvix;
     QFrame* Shape1;
     QTimer* Timer_Update;
+    VersionQuery* HTTP1;
 };
 
 } // namespace telvari::gui
