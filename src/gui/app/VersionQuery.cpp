@@ -77,6 +77,8 @@ std::optional<std::string> VersionQuery::fetch() {
     silence.start(connectMs_);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     silence.stop();
+    // The wait also ends when the program quits; the question is then given up.
+    if (!reply->isFinished()) giveUp(&timedOut);
 
     std::optional<std::string> answer;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
