@@ -159,6 +159,37 @@ private slots:
         QVERIFY(!request.toLower().contains("\r\ncookie:"));
     }
 
+    void tricklingAnswerIsCutOff() {
+        // Each byte comes well within the read limit, but the whole answer would take
+        // seconds: the check gives up once both limits together have passed.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QByteArray body = "VER. 9.999";
+        body.append(QByteArray(90, ' '));
+        const QByteArray answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QTimer drip;
+        qsizetype sent = 0;
+        QTcpSocket* socket = nullptr;
+        connect(&server, &QTcpServer::newConnection, [&] {
+            socket = server.nextPendingConnection();
+            drip.start(100);
+        });
+        connect(&drip, &QTimer::timeout, [&] {
+            const qsizetype n = sent == 0 ? answer.size() - body.size() : 1; // headers at once
+            if (socket && sent < answer.size()) socket->write(answer.mid(sent, n));
+            sent += n;
+        });
+        VersionQuery http;
+        http.setServer(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())));
+        http.setTimeouts(1000, 400);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!http.Check_Version());
+        QVERIFY2(clock.elapsed() >= 1300 && clock.elapsed() < 2500, QByteArray::number(clock.elapsed()));
+        QVERIFY(sent > answer.size() - body.size() + 5);
+    }
+
     void noServerMeansNoNewerVersion() {
         VersionServer server;
         const QUrl url = server.url();
@@ -186,10 +217,18 @@ private slots:
         VersionQuery& http = useServer(f, server);
         auto* timer = f.app->mainWindow().findChild<QTimer*>("Timer_Update");
 
+        QPushButton probe;
+        probe.show();
+        int clicks = 0;
+        connect(&probe, &QPushButton::clicked, [&] { ++clicks; });
+
         std::optional<std::string> second = std::string("not run");
         bool pendingMeanwhile = false;
         QTimer::singleShot(100, [&] {
             pendingMeanwhile = http.pending();
+            // The user's clicks go nowhere while the check waits.
+            QTest::mouseClick(&probe, Qt::LeftButton);
+            QTest::keyClick(&probe, Qt::Key_Space);
             second = http.fetch();
             // The timer's tick leaves the pending check alone and keeps its own rhythm.
             f.app->mainWindow().Timer_UpdateTimer();
@@ -200,6 +239,9 @@ private slots:
         QCOMPARE(server.connections, 1);
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 60000);
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(&probe, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
     }
 
     void timerAtStartUp_data() {

@@ -4,7 +4,7 @@
 #include "app/Product.h"
 #include "app/VersionCheck.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -17,6 +17,42 @@ namespace {
 
 // The answer is one short line; anything far longer is not the version server speaking.
 constexpr qint64 kMaxAnswerBytes = 4096;
+
+// Drops the user's input to every window for as long as it exists.
+class InputSwallower final : public QObject {
+public:
+    InputSwallower() {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+    ~InputSwallower() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 } // namespace
 
@@ -56,8 +92,8 @@ std::optional<std::string> VersionQuery::fetch() {
     QEventLoop loop;
     QTimer silence;
     silence.setSingleShot(true);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
     bool timedOut = false;
     bool tooLong = false;
     const auto giveUp = [&](bool* why) {
@@ -67,16 +103,23 @@ std::optional<std::string> VersionQuery::fetch() {
     // Until the request is out, the connect limit runs; then each silence of the server
     // may last the read limit, and the whole exchange both limits together.
     connect(&silence, &QTimer::timeout, &loop, [&] { giveUp(&timedOut); });
+    connect(&deadline, &QTimer::timeout, &loop, [&] { giveUp(&timedOut); });
     connect(reply, &QNetworkReply::requestSent, &loop, [&] { silence.start(readMs_); });
     connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
         if (received > kMaxAnswerBytes) return giveUp(&tooLong);
-        if (elapsed.elapsed() > connectMs_ + readMs_) return giveUp(&timedOut);
         silence.start(readMs_);
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     silence.start(connectMs_);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    deadline.start(connectMs_ + readMs_);
+    if (!reply->isFinished()) {
+        // The window keeps painting while it waits, but clicks and keys go nowhere: they
+        // would act on a window that cannot yet show their outcome.
+        InputSwallower swallower;
+        loop.exec();
+    }
     silence.stop();
+    deadline.stop();
     // The wait also ends when the program quits; the question is then given up.
     if (!reply->isFinished()) giveUp(&timedOut);
 

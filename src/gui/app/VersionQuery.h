@@ -30,8 +30,9 @@ public:
 
     bool pending() const { return pending_; }
 
-    // Sends the question and waits for the answer; user input waits meanwhile. Gives the
-    // body of a successful answer, nothing on any failure or while a check is pending.
+    // Sends the question and waits for the answer, dropping the user's clicks and keys
+    // meanwhile. Gives the body of a successful answer, nothing on any failure or while a
+    // check is pending.
     std::optional<std::string> fetch();
 
     // True when the server reports a version newer than this program's. Failures of every
