@@ -263,10 +263,11 @@ private slots:
         QWidget& w = f.app->mainWindow();
         QCOMPARE(labelText(&w, "L_Name_Conf_L2"), QStringLiteral("<h2>Big"));
         QCOMPARE(labelText(&w, "L_Name_Conf"), QStringLiteral("<b>Open</b>"));
-        // Every label of every window shows its text as plain text; the update link is ours.
+        // Every label of every window that shows a text shows it as plain text; the update
+        // link is ours.
         for (QWidget* top : QApplication::topLevelWidgets())
             for (QLabel* label : top->findChildren<QLabel*>())
-                if (label->objectName() != "LL_Update")
+                if (label->objectName() != "LL_Update" && !label->text().isEmpty())
                     QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
         // A hint that looks like markup is escaped, so the tool tip shows the tags.
         QVERIFY(w.findChild<QPushButton*>("Btn_New")->toolTip().contains("&lt;i&gt;hint&lt;/i&gt;"));

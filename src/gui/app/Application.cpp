@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/TFAbout.h"
+#include "app/TFSoftOptions.h"
 #include "pages/pargen/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -10,9 +12,13 @@ namespace telvari::gui {
 Application::Application(const std::filesystem::path& programFolder, Prompter& prompter,
                          TFTelvarieFirmWare::UrlOpener openUrl)
     : shell_(programFolder), startUpStatus_(shell_.startUp()) {
-    mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, std::move(openUrl));
+    mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, openUrl);
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());
+    about_ = std::make_unique<TFAbout>(openUrl, mainWindow_.get());
+    TFTelvarieFirmWare* main = mainWindow_.get();
+    softOptions_ = std::make_unique<TFSoftOptions>(shell_, prompter, main->HTTP(), [main] { main->Change_Language(); },
+                                                   openUrl, main);
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
     // The DALI Access page is created here, between the Set Communication page and the update dialog.
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
@@ -20,9 +26,12 @@ Application::Application(const std::filesystem::path& programFolder, Prompter& p
     Forms forms;
     forms.newProject = newProject_.get();
     forms.openConf = openConf_.get();
+    forms.about = about_.get();
+    forms.softOptions = softOptions_.get();
     forms.parGen = parGen_.get();
     forms.boot = boot_.get();
-    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), parGen_.get(), boot_.get()};
+    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
+                           boot_.get(), parGen_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
@@ -30,6 +39,8 @@ Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
     boot_.reset();
     parGen_.reset();
+    softOptions_.reset();
+    about_.reset();
     openConf_.reset();
     newProject_.reset();
 }

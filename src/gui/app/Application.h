@@ -9,10 +9,12 @@
 namespace telvari::gui {
 
 class Prompter;
+class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
 class TFBoot;
+class TFSoftOptions;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -27,6 +29,8 @@ public:
     TFTelvarieFirmWare& mainWindow() { return *mainWindow_; }
     TFNew_Project& newProject() { return *newProject_; }
     TFOpenConf& openConf() { return *openConf_; }
+    TFAbout& about() { return *about_; }
+    TFSoftOptions& softOptions() { return *softOptions_; }
     TFParGen& parGen() { return *parGen_; }
     TFBoot& boot() { return *boot_; }
     // Why the language file could not be read at start-up, if it could not.
@@ -38,6 +42,8 @@ private:
     std::unique_ptr<TFTelvarieFirmWare> mainWindow_;
     std::unique_ptr<TFNew_Project> newProject_;
     std::unique_ptr<TFOpenConf> openConf_;
+    std::unique_ptr<TFAbout> about_;
+    std::unique_ptr<TFSoftOptions> softOptions_;
     std::unique_ptr<TFParGen> parGen_;
     std::unique_ptr<TFBoot> boot_;
 };

@@ -3,6 +3,8 @@
 #include "app/BuildConfig.h"
 #include "app/Product.h"
 #include "app/Shell.h"
+#include "app/VersionCheck.h"
+#include "app/VersionQuery.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "image/BankCompiler.h"
@@ -125,6 +127,9 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
     Timer_Update->setInterval(60000);
+    connect(Timer_Update, &QTimer::timeout, this, &TFTelvarieFirmWare::Timer_UpdateTimer);
+    HTTP1 = new VersionQuery(this);
+    connect(LL_Update, &QLabel::linkActivated, this, &TFTelvarieFirmWare::LL_UpdateLinkClick);
 
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(Btn_Info), static_cast<QAbstractButton*>(Btn_Opz),
                                static_cast<QAbstractButton*>(Btn_Close), static_cast<QAbstractButton*>(Btn_New),
@@ -135,6 +140,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     for (QPushButton* b : variantButtons_) connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
 
     layOut();
+    enableUpdateTimer(shell_.updateTimerWanted());
     setWindowTitle(QString::fromLatin1(product::kWindowTitle));
     setLabelText(L_SW_Code, QString::fromLatin1(product::kCode));
     setLabelText(L_SW_Desc, QString::fromLatin1(product::kDescription));
@@ -229,7 +235,10 @@ void TFTelvarieFirmWare::Btn_Click(QAbstractButton* button) {
     }
     if (button == Btn_Info) return showModal(forms_.about);
     if (button == Btn_Opz) {
-        if (forms_.softOptions && forms_.softOptions->exec() == QDialog::Accepted) Save_Setting();
+        if (forms_.softOptions && forms_.softOptions->exec() == QDialog::Accepted) {
+            Save_Setting();
+            enableUpdateTimer(shell_.updateTimerWanted());
+        }
         return;
     }
     if (!shell_.projectOpen()) {
@@ -261,6 +270,29 @@ void TFTelvarieFirmWare::L_TarvixClick() {
     url.setPath(QStringLiteral("/HOME/default.asp"));
     url.setQuery(QStringLiteral("frompg=") + QString::fromLatin1(product::kCode));
     if (openUrl_) openUrl_(url);
+}
+
+// Enabling a running timer leaves it running; a timer enabled again keeps the interval
+// it had, so the two-hour rhythm holds once the first check has run.
+void TFTelvarieFirmWare::enableUpdateTimer(bool enabled) {
+    if (!enabled) Timer_Update->stop();
+    else if (!Timer_Update->isActive()) Timer_Update->start();
+}
+
+void TFTelvarieFirmWare::Timer_UpdateTimer() {
+    // A check still waiting for its answer (the manual one of the options) is not doubled;
+    // this tick comes again later.
+    if (HTTP1->pending()) return;
+    Timer_Update->stop();
+    const bool newer = HTTP1->Check_Version();
+    LL_Update->setVisible(newer);
+    LL_Update->setEnabled(newer);
+    Timer_Update->setInterval(7200000);
+    Timer_Update->start();
+}
+
+void TFTelvarieFirmWare::LL_UpdateLinkClick() {
+    if (openUrl_) openUrl_(QUrl(QString::fromStdString(downloadPageUrl(build::kDownloadUrl))));
 }
 
 bool TFTelvarieFirmWare::eventFilter(QObject* watched, QEvent* event) {

@@ -24,6 +24,7 @@ namespace telvari::gui {
 
 class Prompter;
 class TFBoot;
+class VersionQuery;
 class TFNew_Project;
 class TFOpenConf;
 
@@ -60,6 +61,11 @@ public:
     void Update_Device();
     void Btn_Click(QAbstractButton* button);
     void L_TarvixClick();
+    // The periodic version check, and the link it shows when a newer version exists.
+    void Timer_UpdateTimer();
+    void LL_UpdateLinkClick();
+    // The HTTP client of the version check, shared with the options dialog.
+    VersionQuery& HTTP() { return *HTTP1; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,6 +76,7 @@ private:
     void layOut();
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
+    void enableUpdateTimer(bool enabled);
 
     Shell& shell_;
     Prompter& prompter_;
@@ -96,6 +103,7 @@ private:
     QLabel* L_Tarvix;
     QFrame* Shape1;
     QTimer* Timer_Update;
+    VersionQuery* HTTP1;
 };
 
 } // namespace telvari::gui
