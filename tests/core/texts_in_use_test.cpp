@@ -148,3 +148,23 @@ TEST(ShippedLanguages, NonAsciiNameLoadsAndIsRemembered) {
     EXPECT_EQ(next.texts[0], "D\xC3\xA9" "but");
     EXPECT_EQ(next.texts[317], " \xC3\xA0 la langue ");
 }
+
+// Each shipped language has its flag, and the neutral picture is there for any other;
+// all are plain Windows bitmaps of the slot's flag size.
+TEST(ShippedLanguages, EveryLanguageHasItsFlag) {
+    std::vector<fs::path> pictures{fs::path(TELVARI_LANGUAGE_DIR) / "DefaultFlag.bmp"};
+    for (fs::path file : shippedLanguageFiles()) pictures.push_back(file.replace_extension(".bmp"));
+    for (const fs::path& picture : pictures) {
+        SCOPED_TRACE(picture.filename().string());
+        const std::string bmp = readBytes(picture);
+        ASSERT_GE(bmp.size(), 54u);
+        const auto u32 = [&](std::size_t at) {
+            return static_cast<unsigned char>(bmp[at]) | static_cast<unsigned char>(bmp[at + 1]) << 8 |
+                   static_cast<unsigned char>(bmp[at + 2]) << 16 | static_cast<unsigned>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+        };
+        EXPECT_EQ(bmp.substr(0, 2), "BM");
+        EXPECT_EQ(u32(2), bmp.size());
+        EXPECT_EQ(u32(18), 48u);
+        EXPECT_EQ(u32(22), 32u);
+    }
+}
