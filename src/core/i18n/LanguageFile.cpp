@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 
 namespace telvari {
 namespace {
@@ -48,25 +49,44 @@ std::string_view dropLastCharacter(std::string_view s) {
     return s.substr(0, end);
 }
 
-void applyLine(TextTable& table, std::string_view line) {
+struct LanguageEntry {
+    int index;
+    std::string_view text;
+};
+
+// The entry one line of a language file sets, if it sets one.
+std::optional<LanguageEntry> parseLine(std::string_view line) {
     line = trimmed(line);
-    if (line.substr(0, 3) != "STR") return;
+    if (line.substr(0, 3) != "STR") return std::nullopt;
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq < 3) return;
+    if (eq == std::string_view::npos || eq < 3) return std::nullopt;
     // The character just before "=" is the separator and never part of the index.
     const std::string_view indexText = trimmed(dropLastCharacter(line.substr(3, eq - 3)));
     const int index = strToIntDef(indexText, -1);
-    if (index < 0 || index >= TextTable::kSize) return;
+    if (index < 0 || index >= TextTable::kSize) return std::nullopt;
 
     std::string_view text = trimmed(line.substr(eq + 1));
-    if (text.empty()) return;
+    if (text.empty()) return std::nullopt;
     if (const std::size_t comment = text.find("/#/"); comment != std::string_view::npos) {
         text = trimmed(text.substr(0, comment));
-        if (text.empty()) return;
+        if (text.empty()) return std::nullopt;
     }
     if (text.substr(0, kPilcrow.size()) == kPilcrow) text.remove_prefix(kPilcrow.size());
     if (const std::size_t end = text.find(kPilcrow); end != std::string_view::npos) text = text.substr(0, end);
-    table.set(index, std::string(text));
+    return LanguageEntry{index, text};
+}
+
+// Calls `use` with each entry the decoded file sets, in file order.
+template <typename Use> void forEachEntry(std::string_view utf8, Use use) {
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        const std::size_t end = utf8.find_first_of("\r\n", start);
+        const std::size_t stop = end == std::string_view::npos ? utf8.size() : end;
+        if (const auto entry = parseLine(utf8.substr(start, stop - start))) use(*entry);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+        if (utf8[end] == '\r' && start < utf8.size() && utf8[start] == '\n') ++start;
+    }
 }
 
 } // namespace
@@ -84,15 +104,13 @@ std::string decodeText(std::string_view bytes) {
 }
 
 void applyLanguageText(TextTable& table, std::string_view utf8) {
-    std::size_t start = 0;
-    while (start <= utf8.size()) {
-        const std::size_t end = utf8.find_first_of("\r\n", start);
-        const std::size_t stop = end == std::string_view::npos ? utf8.size() : end;
-        applyLine(table, utf8.substr(start, stop - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-        if (utf8[end] == '\r' && start < utf8.size() && utf8[start] == '\n') ++start;
-    }
+    forEachEntry(utf8, [&](const LanguageEntry& e) { table.set(e.index, std::string(e.text)); });
+}
+
+std::vector<int> languageTextIndices(std::string_view utf8) {
+    std::vector<int> indices;
+    forEachEntry(utf8, [&](const LanguageEntry& e) { indices.push_back(e.index); });
+    return indices;
 }
 
 Status Read_Language_File(TextTable& table, const std::filesystem::path& file) {

@@ -51,6 +51,10 @@ std::string decodeText(std::string_view bytes);
 // Applies the lines of a decoded language file to `table`.
 void applyLanguageText(TextTable& table, std::string_view utf8);
 
+// The indices that the lines of a decoded language file set, in file order; an index set
+// by several lines appears once per line.
+std::vector<int> languageTextIndices(std::string_view utf8);
+
 // Reads the file and applies its entries. When it cannot be read the table is left
 // untouched and the reason is returned.
 Status Read_Language_File(TextTable& table, const std::filesystem::path& file);

@@ -1,0 +1,61 @@
+// Runs telvari-cli texts --missing the way a translator's script does: the listed indices
+// on standard output and an exit code that tells complete, incomplete and unreadable apart.
+#include "../core/TempDir.h"
+#include "i18n/TextsInUse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+CliRun missing(const TempDir& dir, const std::filesystem::path& file) {
+    const std::string command = std::string("'") + TELVARI_CLI + "' texts --missing '" + file.string() + "' >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    CliRun r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readBytes(dir / "out");
+    r.err = readBytes(dir / "err");
+    return r;
+}
+
+} // namespace
+
+TEST(CliTextsMissing, ListsWhatIsNotSetAndExitsByOutcome) {
+    TempDir dir;
+    std::string complete, partial;
+    for (const int i : telvari::textIndicesInUse()) {
+        const std::string line = "STR" + std::to_string(i) + " = x\n";
+        complete += line;
+        if (i != 18 && i != 2566) partial += line;
+    }
+    writeBytes(dir / "complete.lng", complete);
+    writeBytes(dir / "partial.lng", partial + "STR2566 =\n");
+    std::filesystem::create_directory(dir / "folder.lng");
+
+    const struct {
+        const char* file;
+        int exitCode;
+        const char* out;
+        const char* errPart;
+    } cases[] = {
+        {"complete.lng", 0, "", ""},
+        {"partial.lng", 1, "18\n2566\n", ""},
+        {"folder.lng", 2, "", "folder.lng"},
+        {"absent.lng", 2, "", "absent.lng"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = missing(dir, dir / c.file);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.file;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.file << ": " << r.err;
+    }
+}
