@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace telvari;
 
 TEST(StrToIntDef, AcceptsOnlySignAndDecimalDigits) {
@@ -35,7 +37,9 @@ TEST(AtomicFile, FailedWriteKeepsOldContentAndReportsWhy) {
     TempDir dir;
     const auto target = dir / "out.xml";
     writeBytes(target, "old content");
-    const Status s = writeFileAtomic(target, "a much longer new content", {.failAfterBytes = 5});
+    injectWriteFault(WriteFault{WriteStep::Write, ENOSPC, 5});
+    const Status s = writeFileAtomic(target, "a much longer new content");
+    injectWriteFault(std::nullopt);
     ASSERT_FALSE(s);
     EXPECT_NE(s.error().find("out.xml"), std::string::npos);
     EXPECT_EQ(readBytes(target), "old content");

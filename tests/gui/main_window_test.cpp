@@ -289,6 +289,31 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
     }
 
+    void startsOverABrokenProgramFolder() {
+        // Each data folder a file, and the settings file a folder: the window still comes up,
+        // and the step that needs what is broken says so.
+        AppFixture f;
+        for (const char* name : {"PROJECTS", "LANGUAGE", "MASTER"}) {
+            QFile file(f.path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(f.folder.path()).mkdir("Telvari.xml"));
+        f.start();
+        QWidget& w = f.app->mainWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(labelText(&w, "L_Name_Conf"), QString::fromStdString(f.app->shell().texts[9]));
+        auto& dialog = f.app->newProject();
+        dialog.show();
+        dialog.findChild<QLineEdit*>("E_New_Proj")->setText("Hall");
+        dialog.findChild<QPushButton*>("Btn_OK")->click();
+        QCOMPARE(f.prompter.errors(), QStringList{QString::fromStdString(f.app->shell().texts[105])});
+        dialog.reject();
+        w.close();
+        QCOMPARE(f.prompter.errors().size(), 2);
+        QVERIFY(f.prompter.errors()[1].contains("Telvari.xml"));
+    }
+
     void makersAddressOpensTheHomePage() {
         AppFixture f;
         f.start();

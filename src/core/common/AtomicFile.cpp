@@ -1,6 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -19,6 +20,11 @@ Status cannotRead(const std::filesystem::path& file, int err) {
     return Status::failure(msg::kCannotRead, {file.string(), std::strerror(err)});
 }
 
+std::optional<WriteFault>& injectedFault() {
+    static std::optional<WriteFault> fault;
+    return fault;
+}
+
 std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     static std::mt19937_64 rng{std::random_device{}()};
     char suffix[24];
@@ -30,10 +36,20 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
 
 } // namespace
 
-Status writeFileAtomic(const std::filesystem::path& target, std::string_view data,
-                       const AtomicWriteOptions& options) {
+void injectWriteFault(std::optional<WriteFault> fault) { injectedFault() = fault; }
+
+Status writeFileAtomic(const std::filesystem::path& target, std::string_view data) {
+    const std::optional<WriteFault>& fault = injectedFault();
+    // The error the injected fault gives at `step`, or 0; a crash ends the process there.
+    auto injected = [&](WriteStep step) {
+        if (!fault || fault->step != step) return 0;
+        if (fault->crash) std::_Exit(70);
+        return fault->error;
+    };
+
     std::filesystem::path tmp;
     int fd = -1;
+    if (const int err = injected(WriteStep::Create)) return cannotWrite(target, err);
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         tmp = temporaryBeside(target);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -48,7 +64,8 @@ Status writeFileAtomic(const std::filesystem::path& target, std::string_view dat
     };
 
     std::size_t limit = data.size();
-    if (options.failAfterBytes && *options.failAfterBytes < limit) limit = *options.failAfterBytes;
+    const bool writeFails = fault && fault->step == WriteStep::Write;
+    if (writeFails && fault->afterBytes < limit) limit = fault->afterBytes;
     std::size_t done = 0;
     while (done < limit) {
         const ssize_t n = ::write(fd, data.data() + done, limit - done);
@@ -58,17 +75,21 @@ Status writeFileAtomic(const std::filesystem::path& target, std::string_view dat
         }
         done += static_cast<std::size_t>(n);
     }
-    if (limit < data.size()) return abandon(ENOSPC);
+    if (writeFails) {
+        if (const int err = injected(WriteStep::Write)) return abandon(err);
+    }
+    if (const int err = injected(WriteStep::Sync)) return abandon(err);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
         return cannotWrite(target, err);
     }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
+    int renameError = injected(WriteStep::Rename);
+    if (!renameError && ::rename(tmp.c_str(), target.c_str()) != 0) renameError = errno;
+    if (renameError) {
         ::unlink(tmp.c_str());
-        return cannotWrite(target, err);
+        return cannotWrite(target, renameError);
     }
     return {};
 }
