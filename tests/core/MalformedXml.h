@@ -32,5 +32,7 @@ inline std::vector<MalformedXml> malformedXml() {
         {"entity declared in the document", "<!DOCTYPE Root [\n<!ENTITY foo \"bar\">]>" + wellFormedKeys()},
         {"unclosed element", wellFormedKeys("<BACnet_NAME_STA>")},
         {"mismatched end tag", wellFormedKeys("<BACnet_NAME_STA></BACnet_Name_STA>")},
+        {"byte that is not UTF-8", wellFormedKeys("<BACnet_NAME_STA>caf\xE9</BACnet_NAME_STA>")},
+        {"NUL byte", wellFormedKeys(std::string("<BACnet_NAME_STA>a\0b</BACnet_NAME_STA>", 38))},
     };
 }

@@ -28,6 +28,8 @@ TEST(XmlGate, MalformedFilesAreRefusedByEveryReaderWithTheirPlace) {
         {"entity declared in the document", "line 1, column 16"},
         {"unclosed element", "line 2, column 20"},
         {"mismatched end tag", "line 2, column 20"},
+        {"byte that is not UTF-8", "line 2, column 21"},
+        {"NUL byte", "line 2, column 19"},
     };
     const auto cases = malformedXml();
     ASSERT_EQ(cases.size(), std::size(places));
@@ -113,6 +115,27 @@ TEST(XmlText, BlankAndSplitValuesRoundTripThroughThePage) {
     pargen::ParGen second;
     ASSERT_TRUE(second.load(file));
     EXPECT_EQ(second, first);
+}
+
+TEST(XmlText, OtherEncodingsAreReadWhenTheFileSaysWhichOneItIs) {
+    TempDir dir;
+    const auto file = dir / pargen::kFileName;
+    const std::string ascii = "<Par_Gen><BACnet_NAME_STA>caf\xE9</BACnet_NAME_STA></Par_Gen>";
+    std::string utf16 = "\xFF\xFE"; // byte-order mark, then UTF-16 LE
+    for (const char c : ascii) utf16 += {c, '\0'};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16 with its mark", utf16},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!--x-->" + ascii},
+    };
+    for (const auto& c : cases) {
+        writeBytes(file, c.bytes);
+        pugi::xml_document doc;
+        ASSERT_TRUE(xml::load(doc, file)) << c.name;
+        EXPECT_EQ(xml::childText(doc.child("Par_Gen"), "BACnet_NAME_STA", ""), "caf\xC3\xA9") << c.name;
+    }
 }
 
 TEST(StatusText, ReasonsFollowTheLanguage) {
