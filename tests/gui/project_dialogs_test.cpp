@@ -17,7 +17,7 @@ class ProjectDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void newDialogLooksAsSpecified() {
+    void newDialogLayoutAndTexts() {
         AppFixture f;
         f.start();
         TFNew_Project& d = f.app->newProject();

@@ -1,5 +1,7 @@
 #include "app/StartProgram.h"
 
+#include "common/DropUserInput.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,37 +26,6 @@ bool processRunning(qint64 pid) {
     const qsizetype close = line.lastIndexOf(')');
     return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
 }
-
-// While the configurator waits its windows repaint, but mouse and keyboard input is
-// dropped rather than queued, so that nothing the user did meanwhile runs afterwards.
-class DropUserInput final : public QObject {
-public:
-    DropUserInput() { QCoreApplication::instance()->installEventFilter(this); }
-    ~DropUserInput() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-            return true;
-        case QEvent::Close:
-            return event->spontaneous();
-        default:
-            return false;
-        }
-    }
-};
 
 void pause10ms() {
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "app/BuildConfig.h"
 #include "app/Product.h"
 #include "app/VersionCheck.h"
+#include "common/DropUserInput.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,42 +18,6 @@ namespace {
 
 // The answer is one short line; anything far longer is not the version server speaking.
 constexpr qint64 kMaxAnswerBytes = 4096;
-
-// Drops the user's input to every window for as long as it exists.
-class InputSwallower final : public QObject {
-public:
-    InputSwallower() {
-        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
-    }
-    ~InputSwallower() override {
-        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 } // namespace
 
@@ -115,7 +80,7 @@ std::optional<std::string> VersionQuery::fetch() {
     if (!reply->isFinished()) {
         // The window keeps painting while it waits, but clicks and keys go nowhere: they
         // would act on a window that cannot yet show their outcome.
-        InputSwallower swallower;
+        const DropUserInput dropInput;
         loop.exec();
     }
     silence.stop();
