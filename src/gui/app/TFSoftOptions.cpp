@@ -115,10 +115,12 @@ void TFSoftOptions::createLanguageTab(QWidget* tab) {
         L_L[static_cast<std::size_t>(k)] = label;
     }
     Btn_Prev = makeButton(tab, "Btn_Prev", 12, 204, 110, 28);
-    Btn_Prev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    Btn_Prev->setIcon(drawnIcon(Glyph::ArrowLeft));
+    Btn_Prev->setIconSize(QSize(16, 16));
     L_Page_Lang = plainLabel(tab, "L_Page_Lang", 220, 212);
     Btn_Next = makeButton(tab, "Btn_Next", 379, 205, 110, 28);
-    Btn_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    Btn_Next->setIcon(drawnIcon(Glyph::ArrowRight));
+    Btn_Next->setIconSize(QSize(16, 16));
     Btn_Next->setLayoutDirection(Qt::RightToLeft); // picture on the right
     for (QPushButton* b : {Btn_Prev, Btn_Next})
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_NextClick(b); });

@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -55,15 +57,22 @@ constexpr VariantButton kVariantButtons[] = {
     {"Btn_ModbusM_SetAccess", "Modbus Access", -1, -1},
 };
 
-QToolButton* makeIconButton(QWidget* parent, const char* name, int left, QStyle::StandardPixmap icon) {
+QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(left, 8, 50, 50);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(drawnIcon(glyph));
     button->setIconSize(QSize(32, 32));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// A silver frame line without a style sheet.
+void paintSilver(QFrame* frame) {
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xc0, 0xc0, 0xc0));
+    frame->setPalette(palette);
 }
 
 } // namespace
@@ -86,15 +95,16 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     LL_Update->hide();
     LL_Update->setEnabled(false);
 
-    Btn_Info = makeIconButton(this, "Btn_Info", 516, QStyle::SP_MessageBoxInformation);
-    Btn_Opz = makeIconButton(this, "Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
-    Btn_Close = makeIconButton(this, "Btn_Close", 632, QStyle::SP_DialogCloseButton);
+    Btn_Info = makeIconButton(this, "Btn_Info", 516, Glyph::Info);
+    Btn_Opz = makeIconButton(this, "Btn_Opz", 574, Glyph::Options);
+    Btn_Close = makeIconButton(this, "Btn_Close", 632, Glyph::Close);
 
     L_Begin = makeLabel(this, "L_Begin", 16, 84, true);
     Shape2 = new QFrame(this);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(80, 70, 348, 36);
-    Shape2->setStyleSheet(QStringLiteral("#Shape2 { border: 1px solid silver; background: transparent; }"));
+    Shape2->setFrameShape(QFrame::Box);
+    paintSilver(Shape2);
     L_Name_Conf = makeLabel(this, "L_Name_Conf", 87, 75);
     L_Name_Conf_L2 = makeLabel(this, "L_Name_Conf_L2", 87, 88);
 
@@ -122,7 +132,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setFrameShape(QFrame::HLine);
-    Shape1->setStyleSheet(QStringLiteral("#Shape1 { color: silver; }"));
+    paintSilver(Shape1);
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));

@@ -7,8 +7,10 @@
 #include <string>
 
 class QFrame;
+class QIcon;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace telvari::gui {
@@ -27,6 +29,11 @@ void applyWindowLook(QWidget* window);
 // Fixed-size window with a single border and only the system menu.
 void makeFixedDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 
+// Small pictures of the windows, drawn rather than loaded: the style's stock icons decode a
+// dozen pictures each at start-up.
+enum class Glyph { Info, Options, Close, ArrowLeft, ArrowRight };
+QIcon drawnIcon(Glyph glyph);
+
 // Places a window in the middle of its screen.
 void centreOnScreen(QWidget* window);
 
@@ -40,8 +47,11 @@ inline QString hintText(const std::string& utf8) { return hintText(qs(utf8)); }
 // Sets a label's text and sizes the label to it.
 void setLabelText(QLabel* label, const QString& text);
 
-// Step buttons of the main window and the band buttons of the dialogs.
+// Step buttons of the main window and the band buttons of the dialogs: flat, with a
+// hot-track colour.
 QPushButton* makeButton(QWidget* parent, const char* objectName, int left, int top, int width, int height);
+// A tool button with the same look.
+QToolButton* makeFlatToolButton(QWidget* parent);
 
 // The title band of a dialog: L_SW_Code with the product code and L_SW_Desc below it.
 struct TitleBand {

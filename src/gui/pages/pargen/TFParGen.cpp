@@ -93,15 +93,11 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, int left, int top) {
 }
 
 QToolButton* makeSmallButton(QWidget* parent, const QString& name, const QString& sign) {
-    auto* button = new QToolButton(parent);
+    QToolButton* button = makeFlatToolButton(parent);
     button->setObjectName(name);
     button->setText(sign);
     button->setGeometry(280, 10, 11, 11);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid #808080; background: #ffffff; color: #404040; padding: 0px;"
-        " font: bold 9px; }"
-        "QToolButton:hover { background: #fff4cc; border-color: #e0a800; }"));
+    button->setFont(verdana(9, true));
     return button;
 }
 
