@@ -446,10 +446,13 @@ private slots:
 
     void languageChangeRefreshesTheTexts() {
         PageFixture f;
+        // Before the page was first shown (its controls are made then) and while it is open.
         f.app->shell().texts.set(463, "DALI-Bus");
+        f.app->mainWindow().Change_Language();
+        f.open();
+        QCOMPARE(f.group("GB_DALI")->title(), QStringLiteral("DALI-Bus"));
         f.app->shell().texts.set(402, "Bene");
         f.app->mainWindow().Change_Language();
-        QCOMPARE(f.group("GB_DALI")->title(), QStringLiteral("DALI-Bus"));
         QCOMPARE(f.w<QPushButton>("Btn_OK")->text(), QStringLiteral("Bene"));
     }
 };

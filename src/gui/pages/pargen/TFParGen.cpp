@@ -108,13 +108,22 @@ TFParGen::TFParGen(Shell& shell, Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("FParGen"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kClientWidth, 596);
-    createControls();
-    Collapse_Expand_Creation();
-    setTabOrder();
-    toControls(values_);
-    Move_GroupBoxs();
-    Set_Lang();
-    isChange_ = false;
+}
+
+void TFParGen::setVisible(bool visible) {
+    // The controls are made when the page is first shown, so that start-up does not pay for
+    // a page the user may never open.
+    if (visible && !built_) {
+        createControls();
+        Collapse_Expand_Creation();
+        setTabOrder();
+        toControls(values_);
+        Move_GroupBoxs();
+        built_ = true;
+        Set_Lang();
+        isChange_ = false;
+    }
+    QDialog::setVisible(visible);
 }
 
 void TFParGen::createControls() {
@@ -312,6 +321,7 @@ QString TFParGen::replaceUnreadableQuestion() const {
 }
 
 void TFParGen::Set_Lang() {
+    if (!built_) return; // the texts are set when the controls are made
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[400]));
     setLabelText(L_SW_Desc, qs(t[401]));

@@ -52,6 +52,8 @@ public:
     // The question OK asks before it replaces a file that could not be read.
     QString replaceUnreadableQuestion() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -78,6 +80,7 @@ private:
     Shell& shell_;
     Prompter& prompter_;
     pargen::ParGen values_;
+    bool built_ = false;
     bool isChange_ = false;
     // The file could not be read when the page opened; OK asks before replacing it.
     bool unreadableFile_ = false;
