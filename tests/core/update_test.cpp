@@ -143,6 +143,14 @@ TEST(ParameterFileWrite, FailureIsReported) {
     EXPECT_FALSE(writeParameterFile(dir / kParameterFileName, p));
 }
 
+TEST(ParameterFileWrite, OnlyTheUserMayReadTheProtectionCode) {
+    TempDir dir;
+    ASSERT_TRUE(writeParameterFile(dir / kParameterFileName, UpdaterParameters{}));
+    const auto perms = std::filesystem::status(dir / kParameterFileName).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
 // ---- The probe ----
 
 class FakeClock final : public ProbeClock {

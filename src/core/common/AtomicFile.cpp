@@ -38,7 +38,7 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
 
 void injectWriteFault(std::optional<WriteFault> fault) { injectedFault() = fault; }
 
-Status writeFileAtomic(const std::filesystem::path& target, std::string_view data) {
+Status writeFileAtomic(const std::filesystem::path& target, std::string_view data, unsigned mode) {
     const std::optional<WriteFault>& fault = injectedFault();
     // The error the injected fault gives at `step`, or 0; a crash ends the process there.
     auto injected = [&](WriteStep step) {
@@ -52,7 +52,7 @@ Status writeFileAtomic(const std::filesystem::path& target, std::string_view dat
     if (const int err = injected(WriteStep::Create)) return cannotWrite(target, err);
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         tmp = temporaryBeside(target);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) return cannotWrite(target, errno);
     }
     if (fd < 0) return cannotWrite(target, EEXIST);

@@ -12,8 +12,9 @@ namespace telvari {
 // Every file the configurator writes goes through here: the data goes to a temporary
 // file beside the target, is flushed to disk and then renamed over the target, so the
 // target holds either its old content or the whole new one, never a part. The temporary
-// file is named "<target>.<16 hex digits>.tmp"; no reader looks at such names.
-Status writeFileAtomic(const std::filesystem::path& target, std::string_view data);
+// file is named "<target>.<16 hex digits>.tmp"; no reader looks at such names. `mode` gives
+// the permissions of a new file (less the user's umask); a file holding a secret passes 0600.
+Status writeFileAtomic(const std::filesystem::path& target, std::string_view data, unsigned mode = 0666);
 
 // Reads a whole file; fails with the reason when it cannot be opened or read.
 Status readWholeFile(const std::filesystem::path& file, std::string& out);

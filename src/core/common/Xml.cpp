@@ -120,10 +120,10 @@ std::string attribute(pugi::xml_node element, const char* name, const std::strin
     return a ? std::string(a.value()) : def;
 }
 
-Status save(const pugi::xml_document& doc, const std::filesystem::path& file) {
+Status save(const pugi::xml_document& doc, const std::filesystem::path& file, unsigned mode) {
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return writeFileAtomic(file, out.str());
+    return writeFileAtomic(file, out.str(), mode);
 }
 
 } // namespace telvari::xml

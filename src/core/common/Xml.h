@@ -47,7 +47,7 @@ std::string childText(pugi::xml_node parent, const char* name, const std::string
 std::string attribute(pugi::xml_node element, const char* name, const std::string& def);
 
 // Serialises the whole document unindented, without a declaration, in UTF-8, and writes
-// it through the atomic writer.
-Status save(const pugi::xml_document& doc, const std::filesystem::path& file);
+// it through the atomic writer (with `mode`, as there).
+Status save(const pugi::xml_document& doc, const std::filesystem::path& file, unsigned mode = 0666);
 
 } // namespace telvari::xml

@@ -84,7 +84,8 @@ void Compile_XML_Parameter(pugi::xml_document& doc, const UpdaterParameters& p) 
 Status writeParameterFile(const std::filesystem::path& file, const UpdaterParameters& parameters) {
     pugi::xml_document doc;
     Compile_XML_Parameter(doc, parameters);
-    return xml::save(doc, file);
+    // It holds the converter's protection code: readable by the user alone.
+    return xml::save(doc, file, 0600);
 }
 
 } // namespace telvari::update
