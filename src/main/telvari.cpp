@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QUrl>
 
 #include <cstdio>
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    // Ties the windows to the menu entry and its icon.
+    // Ties the windows to the menu entry and its icon (an installed icon; none when portable).
     QGuiApplication::setDesktopFileName(QStringLiteral("telvari"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("telvari")));
     telvari::gui::MessageBoxPrompter prompter;
     telvari::Folders folders;
     if (const telvari::Status s = telvari::Folders::of(telvari::buildLayout(),

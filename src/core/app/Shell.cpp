@@ -46,13 +46,12 @@ Status Shell::saveSettings() const { return writeSettings(settingsFile(), settin
 std::filesystem::path Shell::languageFile(const std::string& language) const {
     // A name that could lead outside the language folder counts as a missing file.
     if (!isSinglePathComponent(language)) return {};
-    const std::filesystem::path own = languageFolder / (language + ".lng");
     std::error_code ec;
     for (const auto& folder : languageFolders()) {
         const std::filesystem::path file = folder / (language + ".lng");
         if (std::filesystem::exists(file, ec)) return file;
     }
-    return own;
+    return languageFolder / (language + ".lng");
 }
 
 std::vector<std::filesystem::path> Shell::languageFolders() const {
