@@ -52,6 +52,17 @@ struct AppFixture {
         app = std::make_unique<Application>(folder.path().toStdString(), prompter,
                                             [this](const QUrl& url) { openedUrls << url; });
     }
+    // The installed layout over the fixture's folder: the programs in usr/bin, the shipped
+    // data in usr/share/telvari, the user's data in home/.local/share/telvari.
+    void startInstalled() {
+        const std::filesystem::path top = folder.path().toStdString();
+        std::filesystem::create_directories(top / "usr" / "bin");
+        Environment env;
+        env.home = (top / "home").string();
+        Folders folders;
+        QVERIFY(Folders::of(FolderLayout::Installed, top / "usr" / "bin", env, folders));
+        app = std::make_unique<Application>(folders, prompter, [this](const QUrl& url) { openedUrls << url; });
+    }
     // A settings file that names `name` as the last open project.
     void rememberProject(const std::string& name) {
         Settings s;

@@ -382,6 +382,29 @@ private slots:
         QCOMPARE(server.requests.size(), 2);
     }
 
+    void installedLanguagesJoinTheUsersOwn() {
+        AppFixture f;
+        QDir top(f.folder.path());
+        QVERIFY(top.mkpath("usr/share/telvari/LANGUAGE") && top.mkpath("home/.local/share/telvari/LANGUAGE"));
+        writeFile(f.path("usr/share/telvari/LANGUAGE/Italiano.lng"), "STR15 = Nuova configurazione\n");
+        writeFlag(f.path("usr/share/telvari/LANGUAGE/Italiano.bmp"), Qt::green);
+        writeFile(f.path("usr/share/telvari/LANGUAGE/Deutsch.lng"), "STR15 = Neu\n");
+        writeFile(f.path("home/.local/share/telvari/LANGUAGE/Deutsch.lng"), "STR15 = Eigene\n");
+        writeFile(f.path("home/.local/share/telvari/LANGUAGE/Zeta.lng"), "STR15 = Zeta\n");
+        writeFlag(f.path("home/.local/share/telvari/LANGUAGE/DefaultFlag.bmp"), Qt::gray);
+        f.startInstalled();
+        withOptions(f, [&](QWidget* d) {
+            QCOMPARE(static_cast<TFSoftOptions&>(*d).SL_Languages(),
+                     (std::vector<std::string>{"Deutsch.lng", "Italiano.lng", "Zeta.lng"}));
+            const QColor expected[] = {Qt::gray, Qt::green, Qt::gray};
+            for (int k = 1; k <= 3; ++k) {
+                auto* image = child<QLabel>(d, "I_L" + QByteArray::number(k));
+                QVERIFY(image->isVisible());
+                QCOMPARE(image->pixmap().toImage().pixelColor(image->pixmap().rect().center()), expected[k - 1]);
+            }
+        });
+    }
+
     void sevenLanguagesOverTwoPages() {
         AppFixture f;
         f.start();

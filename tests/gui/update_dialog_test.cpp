@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace telvari;
 using namespace telvari::gui;
@@ -280,6 +281,48 @@ private slots:
         QVERIFY(f.prompter.messages.empty());
         QCOMPARE(f.app->shell().settings.ipAddress, std::string("192.168.2.205"));
         QCOMPARE(f.updaterRuns(), 1);
+    }
+
+    // Installed: the parameter file goes to the user's data folder, found by the same rule
+    // the updater reads it by; the updater is started from beside the configurator.
+    void installedLayoutWritesToTheDataFolder() {
+        QTemporaryDir root;
+        const std::filesystem::path top = root.path().toStdString();
+        const std::filesystem::path bin = top / "usr" / "bin";
+        std::filesystem::create_directories(bin);
+        Environment env;
+        env.home = (top / "home").string();
+        Folders folders;
+        QVERIFY(Folders::of(FolderLayout::Installed, bin, env, folders));
+        const QString log = QString::fromStdString((top / "updater.log").string());
+        {
+            QFile script(QString::fromStdString((bin / "Ethernet_Update").string()));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(("#!/bin/sh\necho ran >> '" + log + "'\n").toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        ScriptedPrompter prompter;
+        ScriptedEcho::Script echo;
+        Application app(folders, prompter, [](const QUrl&) {});
+        QVERIFY(!createProject(app.shell(), "Hall"));
+        app.boot().setEchoClientFactory([&echo] { return std::make_unique<ScriptedEcho>(echo); });
+        app.boot().show();
+        for (int i = 1; i <= 4; ++i)
+            app.boot().findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i))->setText(i == 1 ? "127" : i == 4 ? "1" : "0");
+        QTest::mouseClick(app.boot().findChild<QPushButton*>("Btn_Update"), Qt::LeftButton);
+
+        QVERIFY(prompter.messages.empty());
+        const std::filesystem::path data = top / "home" / ".local" / "share" / "telvari";
+        QFile written(QString::fromStdString((data / "Ethernet_Update.xml").string()));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray xml = written.readAll();
+        QVERIFY(xml.contains(QByteArray::fromStdString((data / "MASTER" / "Sim41508.sim").string())));
+        QVERIFY(xml.contains(QByteArray::fromStdString((data / "PROJECTS" / "Hall").string())));
+        QVERIFY(!std::filesystem::exists(bin / "Ethernet_Update.xml"));
+        QFile ran(log);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(ran.readAll(), QByteArray("ran\n"));
     }
 
     void writeFailureIsShownAndTheUpdaterNotStarted() {

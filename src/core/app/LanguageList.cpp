@@ -31,13 +31,10 @@ bool writable(std::filesystem::perms p) {
 
 std::string languageName(const std::string& file) { return file.substr(0, file.size() - kEnding.size()); }
 
-} // namespace
-
-std::vector<std::string> listLanguageFiles(const std::filesystem::path& languageFolder) {
-    std::vector<std::string> files;
+void appendLanguageFiles(const std::filesystem::path& languageFolder, std::vector<std::string>& files) {
     std::error_code ec;
     std::filesystem::directory_iterator it(languageFolder, ec);
-    if (ec) return files;
+    if (ec) return;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::filesystem::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
@@ -48,7 +45,19 @@ std::vector<std::string> listLanguageFiles(const std::filesystem::path& language
         if (statusError || !std::filesystem::is_regular_file(status) || !writable(status.permissions())) continue;
         files.push_back(name);
     }
+}
+
+} // namespace
+
+std::vector<std::string> listLanguageFiles(const std::filesystem::path& languageFolder) {
+    return listLanguageFiles(std::vector<std::filesystem::path>{languageFolder});
+}
+
+std::vector<std::string> listLanguageFiles(const std::vector<std::filesystem::path>& languageFolders) {
+    std::vector<std::string> files;
+    for (const auto& folder : languageFolders) appendLanguageFiles(folder, files);
     std::sort(files.begin(), files.end(), lessIgnoringCase);
+    files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
 }
 
@@ -78,10 +87,16 @@ std::string languageInSlot(const std::vector<std::string>& files, int page, int 
 
 std::vector<std::filesystem::path> flagPictures(const std::filesystem::path& languageFolder,
                                                 const std::string& language) {
+    return flagPictures(std::vector<std::filesystem::path>{languageFolder}, language);
+}
+
+std::vector<std::filesystem::path> flagPictures(const std::vector<std::filesystem::path>& languageFolders,
+                                                const std::string& language) {
     std::vector<std::filesystem::path> pictures;
     std::vector<std::filesystem::path> candidates;
-    if (isSinglePathComponent(language + ".bmp")) candidates.push_back(languageFolder / (language + ".bmp"));
-    candidates.push_back(languageFolder / "DefaultFlag.bmp");
+    if (isSinglePathComponent(language + ".bmp"))
+        for (const auto& folder : languageFolders) candidates.push_back(folder / (language + ".bmp"));
+    for (const auto& folder : languageFolders) candidates.push_back(folder / "DefaultFlag.bmp");
     for (const auto& file : candidates) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(file, ec)) pictures.push_back(file);

@@ -10,6 +10,8 @@ namespace telvari {
 // regular files ending so that are not read-only, sorted without regard to letter case.
 // Folders, other files and read-only files are left out. A missing folder lists nothing.
 std::vector<std::string> listLanguageFiles(const std::filesystem::path& languageFolder);
+// The same over several folders, as one list: a file in more than one counts once.
+std::vector<std::string> listLanguageFiles(const std::vector<std::filesystem::path>& languageFolders);
 
 // The languages are shown six to a page, pages counted from 1.
 inline constexpr int kLanguagesPerPage = 6;
@@ -36,6 +38,10 @@ std::string languageInSlot(const std::vector<std::string>& files, int page, int 
 // Pictures to show for a language, best first: its own flag, then the default flag. Only
 // files that exist are named.
 std::vector<std::filesystem::path> flagPictures(const std::filesystem::path& languageFolder,
+                                                const std::string& language);
+// Over several folders, earlier folders first: the language's own flag in any folder comes
+// before a default flag.
+std::vector<std::filesystem::path> flagPictures(const std::vector<std::filesystem::path>& languageFolders,
                                                 const std::string& language);
 
 } // namespace telvari

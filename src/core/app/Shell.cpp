@@ -5,11 +5,19 @@
 
 namespace telvari {
 
-Shell::Shell(std::filesystem::path folder)
-    : programFolder(std::move(folder)), masterFolder(programFolder / "MASTER"),
-      projectsFolder(programFolder / "PROJECTS"), languageFolder(programFolder / "LANGUAGE") {}
+Shell::Shell(std::filesystem::path folder) : Shell(Folders::portable(folder)) {}
+
+Shell::Shell(Folders f)
+    : folders(std::move(f)), programFolder(folders.program), masterFolder(folders.masterFolder()),
+      projectsFolder(folders.projectsFolder()), languageFolder(folders.languageFolder()) {}
 
 Status Shell::startUp() {
+    if (folders.layout == FolderLayout::Installed) {
+        // A new user, or a new home, has no data folder yet; the program folder, by contrast,
+        // is never created.
+        std::error_code ec;
+        std::filesystem::create_directories(folders.data, ec);
+    }
     for (const auto* folder : {&masterFolder, &projectsFolder, &languageFolder}) {
         // A folder that cannot be created is met later by whoever reads or writes in it.
         std::error_code ec;
@@ -38,7 +46,18 @@ Status Shell::saveSettings() const { return writeSettings(settingsFile(), settin
 std::filesystem::path Shell::languageFile(const std::string& language) const {
     // A name that could lead outside the language folder counts as a missing file.
     if (!isSinglePathComponent(language)) return {};
+    std::error_code ec;
+    for (const auto& folder : languageFolders()) {
+        const std::filesystem::path file = folder / (language + ".lng");
+        if (std::filesystem::exists(file, ec)) return file;
+    }
     return languageFolder / (language + ".lng");
+}
+
+std::vector<std::filesystem::path> Shell::languageFolders() const {
+    std::vector<std::filesystem::path> list{languageFolder};
+    if (!folders.shippedLanguages.empty()) list.push_back(folders.shippedLanguages);
+    return list;
 }
 
 Status Shell::Load_Language() {

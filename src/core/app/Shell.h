@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Folders.h"
 #include "app/Settings.h"
 #include "common/Status.h"
 #include "i18n/TextTable.h"
@@ -22,7 +23,9 @@ struct RowClipboard {
 // test, over a temporary program folder) and handed to whatever needs it.
 class Shell {
 public:
+    // The portable layout: everything in the program folder.
     explicit Shell(std::filesystem::path programFolder);
+    explicit Shell(Folders folders);
 
     // Creates the data folders, reads the settings file, fills the text table and decides
     // whether the remembered project is still open. Returns why the language file could not
@@ -45,9 +48,16 @@ public:
     // The update timer runs exactly while both Internet options are on.
     bool updateTimerWanted() const { return settings.enableInternet && settings.enableUpdate; }
 
-    std::filesystem::path settingsFile() const { return programFolder / kSettingsFileName; }
+    std::filesystem::path settingsFile() const { return folders.settingsFile(); }
+    std::filesystem::path updaterParameterFile() const { return folders.updaterParameterFile(); }
+    std::filesystem::path updaterProgram() const { return folders.updaterProgram(); }
+    // The file of a language: the user's own, else the shipped one. Empty for a name that
+    // cannot be a file name; the user's path when neither exists.
     std::filesystem::path languageFile(const std::string& language) const;
+    // Where languages are looked up, the user's folder first.
+    std::vector<std::filesystem::path> languageFolders() const;
 
+    const Folders folders;
     const std::filesystem::path programFolder;
     const std::filesystem::path masterFolder;
     const std::filesystem::path projectsFolder;

@@ -46,6 +46,7 @@ inline constexpr int kReplaceUnreadable = 2667; // file
 inline constexpr int kProjectNameRefused = 2668; // folder name
 inline constexpr int kProbeNotPermitted = 2669;
 inline constexpr int kImageNotMade = 2670;      // followed by the reason on its own line
+inline constexpr int kNoDataFolder = 2671;
 } // namespace msg
 
 } // namespace telvari

@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 992> kDefaults = {{
+const std::array<Entry, 993> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -1001,6 +1001,7 @@ const std::array<Entry, 992> kDefaults = {{
     {2668, "The folder \"%s\" cannot be opened as a configuration because its name holds a backslash."},
     {2669, "The device cannot be probed: this system lets the configurator open neither an ICMP echo (ping) socket nor a raw socket. Allow ping sockets for your group with the setting net.ipv4.ping_group_range (for example sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"), or give the configurator the capability CAP_NET_RAW (setcap cap_net_raw+ep telvari)."},
     {2670, "The configuration image could not be made, so the device cannot be updated:"},
+    {2671, "The folder for your projects and settings cannot be found: neither XDG_DATA_HOME nor HOME names an absolute folder, and your account has no home folder."},
 }};
 
 } // namespace

@@ -11,7 +11,10 @@ namespace telvari::gui {
 
 Application::Application(const std::filesystem::path& programFolder, Prompter& prompter,
                          TFTelvarieFirmWare::UrlOpener openUrl)
-    : shell_(programFolder), startUpStatus_(shell_.startUp()) {
+    : Application(Folders::portable(programFolder), prompter, std::move(openUrl)) {}
+
+Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare::UrlOpener openUrl)
+    : shell_(std::move(folders)), startUpStatus_(shell_.startUp()) {
     mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, openUrl);
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());

@@ -21,8 +21,10 @@ class TFSoftOptions;
 // windows read while they are created.
 class Application {
 public:
+    // The portable layout over `programFolder`.
     Application(const std::filesystem::path& programFolder, Prompter& prompter,
                 TFTelvarieFirmWare::UrlOpener openUrl);
+    Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare::UrlOpener openUrl);
     ~Application();
 
     Shell& shell() { return shell_; }

@@ -199,7 +199,7 @@ void TFSoftOptions::FormShow() {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-    SL_Languages_ = listLanguageFiles(shell_.languageFolder);
+    SL_Languages_ = listLanguageFiles(shell_.languageFolders());
     Show_Page_ = 1;
     Update_Lang_Page(Show_Page_);
 }
@@ -220,7 +220,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
             continue;
         }
         setLabelText(L_L[k], qs(page.names[k]));
-        const QPixmap flag = flagPixmap(flagPictures(shell_.languageFolder, page.names[k]));
+        const QPixmap flag = flagPixmap(flagPictures(shell_.languageFolders(), page.names[k]));
         I_L[k]->setPixmap(flag);
         // A language without any readable flag shows its name alone.
         I_L[k]->setVisible(!flag.isNull());

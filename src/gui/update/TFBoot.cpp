@@ -218,7 +218,7 @@ bool TFBoot::Compile_XML_Parameter(int Type_dev) {
     p.typeDev = Type_dev;
     p.masterFolder = shell_.masterFolder;
     p.projectFolder = shell_.projectFolder;
-    if (const Status s = update::writeParameterFile(shell_.programFolder / update::kParameterFileName, p); !s) {
+    if (const Status s = update::writeParameterFile(shell_.updaterParameterFile(), p); !s) {
         prompter_.error(this, qs(s.text(shell_.texts)));
         return false;
     }
@@ -258,7 +258,7 @@ void TFBoot::Btn_UpdateClick() {
         return;
     }
     if (!Compile_XML_Parameter(typeDev)) return;
-    const std::filesystem::path updater = shell_.programFolder / update::kUpdaterProgramName;
+    const std::filesystem::path updater = shell_.updaterProgram();
     Start_Program(QString::fromStdString(updater.string()), QString(), 0);
 }
 
