@@ -120,7 +120,9 @@ TEST(BrokenProgramFolder, FilesWhereFoldersBelongAndTheOtherWayRound) {
         EXPECT_EQ(o.projectOpen, c.projectOpen);
         EXPECT_EQ(o.newProjectError, c.newProjectError);
         EXPECT_EQ(o.settingsSaved, c.settingsSaved);
-        if (!c.settingsSaved) EXPECT_NE(o.settingsReason.find("Telvari.xml"), std::string::npos) << o.settingsReason;
+        if (!c.settingsSaved) {
+            EXPECT_NE(o.settingsReason.find("Telvari.xml"), std::string::npos) << o.settingsReason;
+        }
     }
 }
 
