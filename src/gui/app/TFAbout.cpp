@@ -51,6 +51,19 @@ TFAbout::TFAbout(UrlOpener openUrl, QWidget* parent) : QDialog(parent), openUrl_
     makeFixedDialogFrame(this, kWidth, kHeight);
     setWindowTitle(QStringLiteral("About"));
 
+}
+
+void TFAbout::setVisible(bool visible) {
+    // The controls are made when the box is first shown, so that start-up does not pay for
+    // them.
+    if (visible && !built_) {
+        createControls();
+        built_ = true;
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFAbout::createControls() {
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(32, 24, 81, 81);

@@ -20,6 +20,7 @@ public:
     explicit TFAbout(UrlOpener openUrl, QWidget* parent = nullptr);
 
     void FormShow();
+    void setVisible(bool visible) override;
     // Opens the maker's home page.
     void Label4Click();
 
@@ -28,7 +29,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createControls();
+
     UrlOpener openUrl_;
+    bool built_ = false;
     QLabel* Image2;
     QLabel* Label1;
     QLabel* Label2;

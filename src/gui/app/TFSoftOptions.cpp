@@ -68,7 +68,20 @@ TFSoftOptions::TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& htt
     setObjectName(QStringLiteral("FSoftOptions"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kWidth, kHeight);
+}
 
+void TFSoftOptions::setVisible(bool visible) {
+    // The controls are made when the window is first shown, so that start-up does not pay
+    // for them.
+    if (visible && !built_) {
+        createControls();
+        built_ = true;
+        Set_Lang();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFSoftOptions::createControls() {
     L_SW_Desc = makeTitleBand(this, kWidth).desc;
     L_SW_Desc->setTextFormat(Qt::PlainText);
     QFrame* band = makeButtonBand(this, kWidth, kHeight);
@@ -94,7 +107,6 @@ TFSoftOptions::TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& htt
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    Set_Lang();
 }
 
 void TFSoftOptions::createLanguageTab(QWidget* tab) {
@@ -144,6 +156,7 @@ void TFSoftOptions::createSettingsTab(QWidget* tab) {
 }
 
 void TFSoftOptions::Set_Lang() {
+    if (!built_) return; // the texts are set when the controls are made
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[300]));
     setLabelText(L_SW_Desc, qs(t[301]));

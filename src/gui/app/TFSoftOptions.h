@@ -39,6 +39,7 @@ public:
                   UrlOpener openUrl, QWidget* parent = nullptr);
 
     void Set_Lang() override;
+    void setVisible(bool visible) override;
     void FormShow();
     void Create_Lang_List();
     void Update_Lang_Page(int Num_Page);
@@ -62,6 +63,7 @@ protected:
 private:
     enum class CheckResult { None, Newer, NoUpdate };
 
+    void createControls();
     void createLanguageTab(QWidget* tab);
     void createConnectionTab(QWidget* tab);
     void createSettingsTab(QWidget* tab);
@@ -69,6 +71,7 @@ private:
     void showPageNumber();
     void showCheckResult();
 
+    bool built_ = false;
     Shell& shell_;
     Prompter& prompter_;
     VersionQuery& http_;

@@ -60,8 +60,17 @@ TFBoot::TFBoot(Shell& shell, Prompter& prompter, QWidget* parent)
       clock_(std::make_unique<WindowClock>(cancelRequested_)) {
     setObjectName(QStringLiteral("FBoot"));
     applyWindowLook(this);
-    createControls();
-    Set_Lang();
+}
+
+void TFBoot::setVisible(bool visible) {
+    // The controls are made when the dialog is first shown, so that start-up does not pay
+    // for them.
+    if (visible && !built_) {
+        createControls();
+        built_ = true;
+        Set_Lang();
+    }
+    QDialog::setVisible(visible);
 }
 
 TFBoot::~TFBoot() = default;
@@ -109,6 +118,7 @@ void TFBoot::createControls() {
 }
 
 void TFBoot::Set_Lang() {
+    if (!built_) return; // the texts are set when the controls are made
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[802]));
     setLabelText(L_SW_Desc, qs(t[803]));

@@ -42,6 +42,7 @@ public:
     int Form_Type = kEthernetForm;
 
     void Set_Lang() override;
+    void setVisible(bool visible) override;
     void FormShow();
     // Key handler of the address edits: "." moves on to the next one and is never typed.
     bool KeyPress(QLineEdit* edit, QKeyEvent* key);
@@ -76,6 +77,7 @@ private:
     void createControls();
     void reportFailedProbe();
 
+    bool built_ = false;
     Shell& shell_;
     Prompter& prompter_;
     EchoClientFactory echoClientFactory_;
