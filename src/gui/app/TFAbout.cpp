@@ -45,7 +45,7 @@ QLabel* fixedLabel(QWidget* parent, const char* name, int left, int top, const Q
 
 } // namespace
 
-TFAbout::TFAbout(UrlOpener openUrl, QWidget* parent) : QDialog(parent), openUrl_(std::move(openUrl)) {
+TFAbout::TFAbout(UrlOpener openUrl, QWidget* parent) : FirstShowDialog(parent), openUrl_(std::move(openUrl)) {
     setObjectName(QStringLiteral("FAbout"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kWidth, kHeight);
@@ -53,17 +53,7 @@ TFAbout::TFAbout(UrlOpener openUrl, QWidget* parent) : QDialog(parent), openUrl_
 
 }
 
-void TFAbout::setVisible(bool visible) {
-    // The controls are made when the box is first shown, so that start-up does not pay for
-    // them.
-    if (visible && !built_) {
-        createControls();
-        built_ = true;
-    }
-    QDialog::setVisible(visible);
-}
-
-void TFAbout::createControls() {
+void TFAbout::buildOnFirstShow() {
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(32, 24, 81, 81);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/FirstShowDialog.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -12,7 +14,7 @@ namespace telvari::gui {
 
 // The about box: the product's code, version and documentation code. Its texts are
 // fixed; none comes from the text table.
-class TFAbout final : public QDialog {
+class TFAbout final : public FirstShowDialog {
     Q_OBJECT
 public:
     using UrlOpener = std::function<void(const QUrl&)>;
@@ -20,19 +22,17 @@ public:
     explicit TFAbout(UrlOpener openUrl, QWidget* parent = nullptr);
 
     void FormShow();
-    void setVisible(bool visible) override;
     // Opens the maker's home page.
     void Label4Click();
 
 protected:
+    void buildOnFirstShow() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
 
     UrlOpener openUrl_;
-    bool built_ = false;
     QLabel* Image2;
     QLabel* Label1;
     QLabel* Label2;

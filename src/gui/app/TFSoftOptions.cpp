@@ -63,25 +63,14 @@ QPixmap flagPixmap(const std::vector<std::filesystem::path>& pictures) {
 
 TFSoftOptions::TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& http,
                              std::function<void()> changeLanguage, UrlOpener openUrl, QWidget* parent)
-    : QDialog(parent), shell_(shell), prompter_(prompter), http_(http), changeLanguage_(std::move(changeLanguage)),
+    : FirstShowDialog(parent), shell_(shell), prompter_(prompter), http_(http), changeLanguage_(std::move(changeLanguage)),
       openUrl_(std::move(openUrl)) {
     setObjectName(QStringLiteral("FSoftOptions"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kWidth, kHeight);
 }
 
-void TFSoftOptions::setVisible(bool visible) {
-    // The controls are made when the window is first shown, so that start-up does not pay
-    // for them.
-    if (visible && !built_) {
-        createControls();
-        built_ = true;
-        Set_Lang();
-    }
-    QDialog::setVisible(visible);
-}
-
-void TFSoftOptions::createControls() {
+void TFSoftOptions::buildOnFirstShow() {
     L_SW_Desc = makeTitleBand(this, kWidth).desc;
     L_SW_Desc->setTextFormat(Qt::PlainText);
     QFrame* band = makeButtonBand(this, kWidth, kHeight);
@@ -107,6 +96,7 @@ void TFSoftOptions::createControls() {
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Set_Lang();
 }
 
 void TFSoftOptions::createLanguageTab(QWidget* tab) {
@@ -156,7 +146,7 @@ void TFSoftOptions::createSettingsTab(QWidget* tab) {
 }
 
 void TFSoftOptions::Set_Lang() {
-    if (!built_) return; // the texts are set when the controls are made
+    if (!built()) return;
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[300]));
     setLabelText(L_SW_Desc, qs(t[301]));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LanguageList.h"
+#include "common/FirstShowDialog.h"
 #include "common/LanguageForm.h"
 
 #include <QDialog>
@@ -29,7 +30,7 @@ class VersionQuery;
 // The software options: the language of the texts, the Internet options with a manual
 // version check, and the table-editing options. A language chosen here takes effect at
 // once; the settings keep it only when the dialog is confirmed.
-class TFSoftOptions final : public QDialog, public LanguageForm {
+class TFSoftOptions final : public FirstShowDialog, public LanguageForm {
     Q_OBJECT
 public:
     using UrlOpener = std::function<void(const QUrl&)>;
@@ -39,7 +40,6 @@ public:
                   UrlOpener openUrl, QWidget* parent = nullptr);
 
     void Set_Lang() override;
-    void setVisible(bool visible) override;
     void FormShow();
     void Create_Lang_List();
     void Update_Lang_Page(int Num_Page);
@@ -57,13 +57,13 @@ public:
     const std::string& Language_In_Use() const { return Language_In_Use_; }
 
 protected:
+    void buildOnFirstShow() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class CheckResult { None, Newer, NoUpdate };
 
-    void createControls();
     void createLanguageTab(QWidget* tab);
     void createConnectionTab(QWidget* tab);
     void createSettingsTab(QWidget* tab);
@@ -71,7 +71,6 @@ private:
     void showPageNumber();
     void showCheckResult();
 
-    bool built_ = false;
     Shell& shell_;
     Prompter& prompter_;
     VersionQuery& http_;

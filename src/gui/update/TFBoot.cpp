@@ -55,22 +55,16 @@ private:
 };
 
 TFBoot::TFBoot(Shell& shell, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), shell_(shell), prompter_(prompter),
+    : FirstShowDialog(parent), shell_(shell), prompter_(prompter),
       echoClientFactory_([] { return std::make_unique<update::IcmpEchoClient>(); }),
       clock_(std::make_unique<WindowClock>(cancelRequested_)) {
     setObjectName(QStringLiteral("FBoot"));
     applyWindowLook(this);
 }
 
-void TFBoot::setVisible(bool visible) {
-    // The controls are made when the dialog is first shown, so that start-up does not pay
-    // for them.
-    if (visible && !built_) {
-        createControls();
-        built_ = true;
-        Set_Lang();
-    }
-    QDialog::setVisible(visible);
+void TFBoot::buildOnFirstShow() {
+    createControls();
+    Set_Lang();
 }
 
 TFBoot::~TFBoot() = default;
@@ -118,7 +112,7 @@ void TFBoot::createControls() {
 }
 
 void TFBoot::Set_Lang() {
-    if (!built_) return; // the texts are set when the controls are made
+    if (!built()) return;
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[802]));
     setLabelText(L_SW_Desc, qs(t[803]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FirstShowDialog.h"
 #include "common/LanguageForm.h"
 #include "update/Probe.h"
 
@@ -27,7 +28,7 @@ class Prompter;
 
 // The update dialog: probes the converter at the typed address, writes the updater's
 // parameter file and starts the updater beside the configurator.
-class TFBoot final : public QDialog, public LanguageForm {
+class TFBoot final : public FirstShowDialog, public LanguageForm {
     Q_OBJECT
 public:
     using EchoClientFactory = std::function<std::unique_ptr<update::EchoClient>()>;
@@ -42,7 +43,6 @@ public:
     int Form_Type = kEthernetForm;
 
     void Set_Lang() override;
-    void setVisible(bool visible) override;
     void FormShow();
     // Key handler of the address edits: "." moves on to the next one and is never typed.
     bool KeyPress(QLineEdit* edit, QKeyEvent* key);
@@ -68,6 +68,7 @@ public slots:
     void reject() override;
 
 protected:
+    void buildOnFirstShow() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,7 +78,6 @@ private:
     void createControls();
     void reportFailedProbe();
 
-    bool built_ = false;
     Shell& shell_;
     Prompter& prompter_;
     EchoClientFactory echoClientFactory_;

@@ -104,26 +104,20 @@ QToolButton* makeSmallButton(QWidget* parent, const QString& name, const QString
 } // namespace
 
 TFParGen::TFParGen(Shell& shell, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), shell_(shell), prompter_(prompter) {
+    : FirstShowDialog(parent), shell_(shell), prompter_(prompter) {
     setObjectName(QStringLiteral("FParGen"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kClientWidth, 596);
 }
 
-void TFParGen::setVisible(bool visible) {
-    // The controls are made when the page is first shown, so that start-up does not pay for
-    // a page the user may never open.
-    if (visible && !built_) {
-        createControls();
-        Collapse_Expand_Creation();
-        setTabOrder();
-        toControls(values_);
-        Move_GroupBoxs();
-        built_ = true;
-        Set_Lang();
-        isChange_ = false;
-    }
-    QDialog::setVisible(visible);
+void TFParGen::buildOnFirstShow() {
+    createControls();
+    Collapse_Expand_Creation();
+    setTabOrder();
+    toControls(values_);
+    Move_GroupBoxs();
+    Set_Lang();
+    isChange_ = false;
 }
 
 void TFParGen::createControls() {
@@ -321,7 +315,7 @@ QString TFParGen::replaceUnreadableQuestion() const {
 }
 
 void TFParGen::Set_Lang() {
-    if (!built_) return; // the texts are set when the controls are made
+    if (!built()) return;
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[400]));
     setLabelText(L_SW_Desc, qs(t[401]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FirstShowDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/pargen/ParGen.h"
 #include "pages/pargen/ParGenLayout.h"
@@ -28,7 +29,7 @@ class Prompter;
 // The Set Communication page: the BACnet and DALI parameters of the converter, kept in
 // the project's ParGen.xml. The values live in the controls while the page is open; the
 // core model reads, checks and writes them.
-class TFParGen final : public QDialog, public LanguageForm {
+class TFParGen final : public FirstShowDialog, public LanguageForm {
     Q_OBJECT
 public:
     enum Group { TypeGroup, SerialGroup, BacnetGroup, DaliGroup, kGroupCount };
@@ -52,9 +53,9 @@ public:
     // The question OK asks before it replaces a file that could not be read.
     QString replaceUnreadableQuestion() const;
 
-    void setVisible(bool visible) override;
 
 protected:
+    void buildOnFirstShow() override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
@@ -80,7 +81,6 @@ private:
     Shell& shell_;
     Prompter& prompter_;
     pargen::ParGen values_;
-    bool built_ = false;
     bool isChange_ = false;
     // The file could not be read when the page opened; OK asks before replacing it.
     bool unreadableFile_ = false;
