@@ -31,7 +31,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-
     UrlOpener openUrl_;
     QLabel* Image2;
     QLabel* Label1;
