@@ -436,7 +436,10 @@ TEST(BankCompiler, TypeCodesIgnoreLetterCase) {
     } cases[] = {
         {"Device", "Led Lamp", 6},   {"Device", "led lamp", 6},          {"Device", "SEQUENCER", 9},
         {"Device", " Dimmer ", 4},   {"Device", "Push Button", 0},       {"Sensor", "push button", 1},
-        {"Sensor", "Relative Input", 6}, {"Sensor", "Dimmer", 0},        {"sensor", "Push Button", 0},
+        {"Sensor", "Relative Input", 6}, {"Sensor", "Dimmer", 0},
+        // Dev/Sen means what the page's check takes it for: only "Device" (or nothing) is a device.
+        {"sensor", "Push Button", 1},    {" Device ", "Dimmer", 4},     {"", "Dimmer", 4},
+        {"Input", "Light Sensor", 4},
     };
     for (const auto& c : cases) {
         Project p;

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "common/AtomicFile.h"
 #include "image/BankCompiler.h"
+#include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
 #include "project/Projects.h"
 #include "update/UpdaterParameters.h"
@@ -44,6 +45,18 @@ std::vector<Writer> writers() {
              pargen::ParGen page;
              page.setText(pargen::BACnet_PORT, "4711");
              return page.save(folder / pargen::kFileName);
+         }},
+        {"DALI devices", "DALI_Access.xml",
+         [](const fs::path& folder) {
+             dali::DaliAccess page;
+             page.setAllDevices(dali::DevEnable, "Y");
+             return page.saveDevices(folder / dali::kDevicesFile);
+         }},
+        {"DALI rules and functions", "DALI2_Access.xml",
+         [](const fs::path& folder) {
+             dali::DaliAccess page;
+             page.rules.setText(1, dali::RuleDevSen, "Sensor");
+             return page.saveRules(folder / dali::kRulesFile);
          }},
         {"configuration image", "bin/bank.bin",
          [](const fs::path& folder) {

@@ -21,4 +21,10 @@ int strToIntDef(std::string_view text, int def) {
     return static_cast<int>(value);
 }
 
+bool intInRange(std::string_view text, int low, int high) {
+    // Two defaults tell a failed reading from a number equal to one of them.
+    const int a = strToIntDef(text, 0), b = strToIntDef(text, 1);
+    return a == b && a >= low && a <= high;
+}
+
 } // namespace telvari

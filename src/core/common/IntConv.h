@@ -8,4 +8,7 @@ namespace telvari {
 // digits, nothing else (no blanks), within the range of int. Anything else gives `def`.
 int strToIntDef(std::string_view text, int def);
 
+// True when `text` is a whole number by that conversion and lies within [low, high].
+bool intInRange(std::string_view text, int low, int high);
+
 } // namespace telvari

@@ -47,6 +47,12 @@ inline constexpr int kProjectNameRefused = 2668; // folder name
 inline constexpr int kProbeNotPermitted = 2669;
 inline constexpr int kImageNotMade = 2670;      // followed by the reason on its own line
 inline constexpr int kNoDataFolder = 2671;
+inline constexpr int kRulesNotSaved = 2672;     // filled row, empty Dev/Sen row above it
+inline constexpr int kFunctionsNotSaved = 2673; // filled row, empty Function row above it
+inline constexpr int kNoElement = 2674;         // file, element
+inline constexpr int kTooManyRows = 2675;       // file, rows, section, limit
+inline constexpr int kReplaceIncomplete = 2676; // file
+inline constexpr int kSecondWriteFailed = 2677; // file written, file not written; the reason follows
 } // namespace msg
 
 } // namespace telvari

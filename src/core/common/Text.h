@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ inline std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isBlankOrControl(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlankOrControl(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// Equal apart from the letter case of ASCII letters.
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // U+FFFD, which stands for whatever could not be decoded.

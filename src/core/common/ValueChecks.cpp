@@ -72,11 +72,6 @@ bool Text_To_Float(std::string_view text, char separator, float& value) {
 namespace telvari {
 namespace {
 
-bool inRange(std::string_view text, int low, int high) {
-    const int v = strToIntDef(text, low - 1);
-    return v >= low && v <= high;
-}
-
 // Splits at the first `sep`: the part before it and the part after it, both trimmed.
 // False when there is no `sep`.
 bool splitTrimmed(std::string_view text, char sep, std::string_view& before, std::string_view& after) {
@@ -144,7 +139,7 @@ bool Split_IP_Address(std::string_view text, std::array<std::string, 4>& parts) 
     }
     parts[3] = rest;
     for (const std::string& p : parts)
-        if (!inRange(p, 0, 255)) return false;
+        if (!intInRange(p, 0, 255)) return false;
     return true;
 }
 
@@ -176,10 +171,10 @@ bool Check_BACnet_Address(std::string_view text, std::array<std::uint8_t, 4>& by
     const char separators[4] = {'.', '.', '.', ':'};
     for (int i = 0; i < 4; ++i) {
         if (!splitTrimmed(rest, separators[i], parts[i], rest)) return false;
-        if (!inRange(parts[i], 0, 255)) return false;
+        if (!intInRange(parts[i], 0, 255)) return false;
     }
     portText = rest;
-    if (!inRange(portText, 0, 65535)) return false;
+    if (!intInRange(portText, 0, 65535)) return false;
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(strToIntDef(parts[i], 0));
     port = static_cast<std::uint16_t>(strToIntDef(portText, 0));
     return true;

@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 993> kDefaults = {{
+const std::array<Entry, 999> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -1002,6 +1002,12 @@ const std::array<Entry, 993> kDefaults = {{
     {2669, "The device cannot be probed: this system lets the configurator open neither an ICMP echo (ping) socket nor a raw socket. Allow ping sockets for your group with the setting net.ipv4.ping_group_range (for example sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"), or give the configurator the capability CAP_NET_RAW (setcap cap_net_raw+ep telvari)."},
     {2670, "The configuration image could not be made, so the device cannot be updated:"},
     {2671, "The folder for your projects and settings cannot be found: neither XDG_DATA_HOME nor HOME names an absolute folder, and your account has no home folder."},
+    {2672, "Set Access - Row %d is filled but lies below row %d, whose Dev/Sen is empty. Rules are saved only up to the first empty Dev/Sen, so row %d and the rows after it would be lost. Save without them?"},
+    {2673, "Functions - Row %d is filled but lies below row %d, whose Function is empty. Functions are saved only up to the first empty Function, so row %d and the rows after it would be lost. Save without them?"},
+    {2674, "\"%s\" has no element %s"},
+    {2675, "\"%s\" holds %d rows in %s, more than the %d this page can hold; the rows beyond are not shown"},
+    {2676, "%s could not be read completely when this page opened, so the page shows only what could be read. Replace the file with what is shown?"},
+    {2677, "%s was saved with the new content, but %s could not be written and still holds its old content:"},
 }};
 
 } // namespace

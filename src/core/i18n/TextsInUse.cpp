@@ -44,6 +44,7 @@ constexpr TextRange kInUse[] = {
     {832, 837, "update dialog"},
     // What the configurator adds of its own: unreadable files, write errors, box titles.
     {2661, 2670, "configurator messages"},
+    {2672, 2677, "DALI access page messages"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/ValueChecks.h"
+#include "pages/dali/DaliLists.h"
 
 #include <array>
 #include <utility>
@@ -10,22 +11,10 @@
 namespace telvari::image {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The list position is the code.
-constexpr std::array<const char*, 7> kSensorTypes = {
-    "Generic Input", "Push Button", "Absolute Input", "Occupancy Sensor", "Light Sensor", "Color Sensor", "Relative Input",
-};
-constexpr std::array<const char*, 10> kDeviceTypes = {
-    "Fluorescent Lamp", "Emergency Lamp", "High Voltage Discharge", "Alogen Lamp", "Dimmer",
-    "Converter",        "Led Lamp",       "Actuator On Off",        "Color Control", "Sequencer",
-};
+using dali::kConditions;
+using dali::kDevType;
+using dali::kSenType;
 
 using Named = std::pair<const char*, int>;
 
@@ -39,10 +28,6 @@ constexpr std::array<Named, 11> kFunctions = {{
     {"Dim Up", 18}, {"Dim Down", 19}, {"Toggle", 20}, {"Ramp Start", 21}, {"Ramp Stop", 22},
 }};
 
-constexpr std::array<const char*, 9> kConditions = {
-    "No Condition",         "When Equal to Value",  "When Lower to Value",   "When Greater to Value", "AND Logic with Value",
-    "OR Logic with Value",  "XOR Logic with Value", "NAND Logic with Value", "NOR Logic with Value",
-};
 
 // Occupancy events, which a function compares as these numbers.
 constexpr std::array<std::pair<const char*, float>, 8> kOccupancyValues = {{
@@ -65,13 +50,13 @@ std::string nameOf(const std::array<Named, N>& table, int code) {
 }
 
 template <std::size_t N>
-std::string listEntry(const std::array<const char*, N>& list, int code) {
-    return code >= 0 && static_cast<std::size_t>(code) < N ? list[static_cast<std::size_t>(code)] : std::string();
+std::string listEntry(const std::array<std::string_view, N>& list, int code) {
+    return code >= 0 && static_cast<std::size_t>(code) < N ? std::string(list[static_cast<std::size_t>(code)]) : std::string();
 }
 
 } // namespace
 
-int Code_DevSen(std::string_view text) { return text == "Sensor" ? 1 : 0; }
+int Code_DevSen(std::string_view text) { return dali::isSensor(text) ? 1 : 0; }
 
 int Code_Type(int objectCode, std::string_view text) {
     text = trimmed(text);
@@ -80,8 +65,8 @@ int Code_Type(int objectCode, std::string_view text) {
             if (equalsIgnoringCase(text, list[i])) return static_cast<int>(i);
         return 0;
     };
-    if (objectCode == 1) return find(kSensorTypes);
-    if (objectCode == 0) return find(kDeviceTypes);
+    if (objectCode == 1) return find(kSenType);
+    if (objectCode == 0) return find(kDevType);
     return 0;
 }
 
@@ -122,15 +107,11 @@ long long Code_Channel(std::string_view text) {
     return 0;
 }
 
-int ruleFunctionNumber(std::string_view text) {
-    text = trimmed(text);
-    if (const auto blank = text.find(' '); blank != std::string_view::npos) text = text.substr(0, blank);
-    return strToIntDef(text, 0);
-}
+int ruleFunctionNumber(std::string_view text) { return dali::ruleFunctionNumber(text).value_or(0); }
 
 std::string typeName(int objectCode, int typeCode) {
-    if (objectCode == 1) return listEntry(kSensorTypes, typeCode);
-    if (objectCode == 0) return listEntry(kDeviceTypes, typeCode);
+    if (objectCode == 1) return listEntry(kSenType, typeCode);
+    if (objectCode == 0) return listEntry(kDevType, typeCode);
     return {};
 }
 

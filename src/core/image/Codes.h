@@ -8,7 +8,7 @@
 // back to names for reading an image.
 namespace telvari::image {
 
-// "Sensor" gives 1; any other text 0 (a device).
+// 1 for a sensor, 0 for a device, decided as the page's check decides it.
 int Code_DevSen(std::string_view text);
 
 // Type code of a sensor (object 1) or device (object 0) type; 0 for a text in neither list.
@@ -32,8 +32,7 @@ float Code_Value(std::string_view text);
 // "DALI Broadcast" 80, anything else 0.
 long long Code_Channel(std::string_view text);
 
-// The function a rule starts: the text before its first blank (all of it when it holds
-// none), trimmed, as an integer; 0 otherwise. Reads "12 - Mnemonic" as 12.
+// The function a rule starts, read as the page's check reads it; 0 when that is no number.
 int ruleFunctionNumber(std::string_view text);
 
 // Names for an image reader; an empty text where the code has no name.

@@ -1,5 +1,7 @@
 #include "pages/ProjectCheck.h"
 
+#include "common/ValueChecks.h"
+#include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
 
 #include <optional>
@@ -7,36 +9,46 @@
 namespace telvari {
 namespace {
 
-// Loads one page file and runs its check. A failure to read is returned as the reason.
-struct PageChecker {
-    const char* fileName;
-    std::optional<std::string> (*run)(const std::filesystem::path& file, const TextTable& texts);
-};
+namespace fs = std::filesystem;
 
-template <typename Page>
-std::optional<std::string> checkPage(const std::filesystem::path& file, const TextTable& texts) {
-    Page page;
-    if (Status s = page.load(file); !s) return s.text(texts);
-    if (const std::optional<CheckMessage> m = page.Controllo_Dati()) return m->format(texts);
-    return std::nullopt;
+bool present(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(file, ec);
 }
 
-// One entry per page that owns a file, in the order of the configuration steps.
-constexpr PageChecker kPages[] = {
-    {pargen::kFileName, &checkPage<pargen::ParGen>},
+void checkParGen(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+    const fs::path file = folder / pargen::kFileName;
+    if (!present(file)) return;
+    pargen::ParGen page;
+    if (Status s = page.load(file); !s) problems.push_back({pargen::kFileName, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page.Controllo_Dati())
+        problems.push_back({pargen::kFileName, m->format(texts)});
+}
+
+// Both files are read as the page reads them; the check runs on what the page would show,
+// and its message is given under the file that holds the rules and functions.
+void checkDali(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+    dali::DaliAccess page;
+    if (Status s = page.loadDevices(folder / dali::kDevicesFile); !s)
+        problems.push_back({dali::kDevicesFile, s.text(texts)});
+    const fs::path rules = folder / dali::kRulesFile;
+    if (!present(rules)) return;
+    if (Status s = page.loadRules(rules); !s) problems.push_back({dali::kRulesFile, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page.Controllo_dati(Get_Decimal_Separator()))
+        problems.push_back({dali::kRulesFile, m->format(texts)});
+}
+
+// One entry per page that owns files, in the order of the configuration steps.
+constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PageProblem>&) = {
+    &checkParGen,
+    &checkDali,
 };
 
 } // namespace
 
-std::vector<PageProblem> checkProject(const std::filesystem::path& projectFolder, const TextTable& texts) {
+std::vector<PageProblem> checkProject(const fs::path& projectFolder, const TextTable& texts) {
     std::vector<PageProblem> problems;
-    for (const PageChecker& page : kPages) {
-        const std::filesystem::path file = projectFolder / page.fileName;
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) continue;
-        if (std::optional<std::string> message = page.run(file, texts))
-            problems.push_back({page.fileName, std::move(*message)});
-    }
+    for (const auto check : kPages) check(projectFolder, texts, problems);
     return problems;
 }
 

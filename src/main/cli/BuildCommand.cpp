@@ -1,5 +1,7 @@
 #include "cli/Command.h"
+#include "i18n/TextTable.h"
 #include "image/BankCompiler.h"
+#include "pages/ProjectCheck.h"
 
 #include <filesystem>
 #include <iostream>
@@ -19,6 +21,12 @@ int runBuild(const BuildOptions& o) {
         std::cerr << '"' << o.projectDir << "\" is not a project folder\n";
         return 1;
     }
+    // What the pages' checks would refuse still builds, as the update step builds it; the
+    // installer is told first.
+    TextTable texts;
+    texts.Set_Default_Texts();
+    for (const PageProblem& p : checkProject(project, texts))
+        std::cerr << "warning: " << p.fileName << ": " << p.message << '\n';
     image::BankCompiler compiler;
     if (Status s = compiler.Build_Bank(project); !s) {
         std::cerr << s.error() << '\n';

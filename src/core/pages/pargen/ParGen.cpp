@@ -100,11 +100,6 @@ struct RangeCheck {
     int message;
 };
 
-bool inRange(const std::string& text, int low, int high) {
-    const int v = strToIntDef(text, -1);
-    return v >= low && v <= high;
-}
-
 bool isPortFree(int port, std::initializer_list<int> reserved) {
     for (int r : reserved)
         if (port == r) return false;
@@ -119,7 +114,7 @@ std::optional<CheckMessage> ParGen::Controllo_Dati() const {
     const int addressTexts = type == kTypeMstp ? 1200 : 491;
     for (int i = 0; i < 12; ++i) {
         if (i >= 8 && !checked(BACnet_EN_GAT)) break;
-        if (!inRange(text(static_cast<Key>(BACnet_IP1 + i)), 0, 255))
+        if (!intInRange(text(static_cast<Key>(BACnet_IP1 + i)), 0, 255))
             return CheckMessage{addressTexts + i, {}};
     }
 
@@ -127,7 +122,7 @@ std::optional<CheckMessage> ParGen::Controllo_Dati() const {
         const int port = strToIntDef(text(BACnet_PORT), -1);
         if (port < 0 || port > 65535 || !isPortFree(port, {10000, 10001})) return CheckMessage{503, {}};
         if (Check_Device_Name(text(BACnet_NAME_STA))) return CheckMessage{504, {}};
-        if (!inRange(text(BACnet_DEV_IDE), 0, 4194303)) return CheckMessage{505, {}};
+        if (!intInRange(text(BACnet_DEV_IDE), 0, 4194303)) return CheckMessage{505, {}};
     } else {
         static constexpr RangeCheck kSerial[] = {
             {BACnet_Ser_ID, 0, 127, 1212},
@@ -137,7 +132,7 @@ std::optional<CheckMessage> ParGen::Controllo_Dati() const {
             {BACnet_Ser_Network, 1, 65534, 1216},
         };
         for (const RangeCheck& c : kSerial)
-            if (!inRange(text(c.key), c.low, c.high)) return CheckMessage{c.message, {}};
+            if (!intInRange(text(c.key), c.low, c.high)) return CheckMessage{c.message, {}};
     }
 
     const int console = strToIntDef(text(DALI_CONSOLE_PORT), -1);

@@ -1,0 +1,32 @@
+#include "pages/dali/DaliLists.h"
+
+#include "common/IntConv.h"
+#include "common/Text.h"
+
+#include <algorithm>
+
+namespace telvari::dali {
+
+std::optional<std::string_view> conditionForEvent(std::string_view event) {
+    const auto in = [event](const auto& list) { return std::find(list.begin(), list.end(), event) != list.end(); };
+    if (in(kButtonEvents)) return kWhenEqual;
+    if (event == "No Movement" || event == "Vacant" || event == "Presence Sensor") return kNandLogic;
+    if (in(kOccupancyEvents)) return kAndLogic;
+    return std::nullopt;
+}
+
+bool isSensor(std::string_view devSen) {
+    devSen = trimmed(devSen);
+    return !devSen.empty() && devSen != "Device";
+}
+
+std::optional<int> ruleFunctionNumber(std::string_view cell) {
+    std::string_view text = trimmed(cell);
+    if (text.empty()) return 0;
+    text = text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), isBlankOrControl) - text.begin()));
+    const int a = strToIntDef(text, 0), b = strToIntDef(text, 1);
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+} // namespace telvari::dali
