@@ -2,6 +2,7 @@
 
 #include "app/TFAbout.h"
 #include "app/TFSoftOptions.h"
+#include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -23,7 +24,7 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     softOptions_ = std::make_unique<TFSoftOptions>(shell_, prompter, main->HTTP(), [main] { main->Change_Language(); },
                                                    openUrl, main);
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
-    // The DALI Access page is created here, between the Set Communication page and the update dialog.
+    daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
@@ -32,15 +33,17 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.about = about_.get();
     forms.softOptions = softOptions_.get();
     forms.parGen = parGen_.get();
+    forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(), parGen_.get()};
+                           boot_.get(), parGen_.get(), daliAccess_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
     boot_.reset();
+    daliAccess_.reset();
     parGen_.reset();
     softOptions_.reset();
     about_.reset();

@@ -13,6 +13,7 @@ class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
+class TFDALI_Access;
 class TFBoot;
 class TFSoftOptions;
 
@@ -34,6 +35,7 @@ public:
     TFAbout& about() { return *about_; }
     TFSoftOptions& softOptions() { return *softOptions_; }
     TFParGen& parGen() { return *parGen_; }
+    TFDALI_Access& daliAccess() { return *daliAccess_; }
     TFBoot& boot() { return *boot_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<TFAbout> about_;
     std::unique_ptr<TFSoftOptions> softOptions_;
     std::unique_ptr<TFParGen> parGen_;
+    std::unique_ptr<TFDALI_Access> daliAccess_;
     std::unique_ptr<TFBoot> boot_;
 };
 

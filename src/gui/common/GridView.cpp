@@ -7,8 +7,11 @@
 #include "common/Prompter.h"
 #include "common/RowEditing.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace telvari::gui {
 
@@ -27,6 +30,34 @@ private:
     QWidget* parent_;
 };
 
+// Draws the header cell above the numbers column with the grid's text for it, as a header
+// section; the table's own corner button draws an empty one.
+class CornerCaption final : public QObject {
+public:
+    CornerCaption(QAbstractButton* corner, const Grid& grid) : QObject(corner), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* corner = static_cast<QWidget*>(watched);
+        QStyleOptionHeader option;
+        option.initFrom(corner);
+        // The button is disabled so that it selects nothing; the caption reads like the others.
+        option.state |= QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        option.rect = corner->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.textAlignment = Qt::AlignCenter;
+        if (grid_.rowCount() > 0 && grid_.colCount() > 0) option.text = qs(grid_.text(0, 0));
+        QPainter painter(corner);
+        corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+        return true;
+    }
+
+private:
+    const Grid& grid_;
+};
+
 } // namespace
 
 GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily family, QWidget* parent)
@@ -38,6 +69,7 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setCornerButtonEnabled(false);
+    if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(new CornerCaption(corner, grid));
     setWordWrap(false);
 
     // Fixed row heights keep a grid of a thousand rows as quick as a short one.

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "common/FirstShowDialog.h"
+#include "common/LanguageForm.h"
+#include "pages/dali/DaliAccess.h"
+
+#include <QStringList>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+namespace telvari {
+class Shell;
+}
+
+namespace telvari::gui {
+
+class GridView;
+class Prompter;
+
+// The DALI Access page: the devices present, the access rules and the logic functions. The
+// core model holds the three grids and does the reading, checking and writing; this form
+// shows the grids and routes the buttons.
+class TFDALI_Access final : public FirstShowDialog, public LanguageForm {
+    Q_OBJECT
+public:
+    enum Tab { SelectDevice, SetAccess, Functions };
+
+    TFDALI_Access(Shell& shell, Prompter& prompter, QWidget* parent = nullptr);
+
+    void Set_Lang() override;
+    void FormShow();
+    void PC_DALIChange();
+    void Btn_OKClick();
+    // Shows the first problem; true when everything passed.
+    bool Controllo_dati();
+
+    dali::DaliAccess& values() { return page_; }
+    const QStringList& SelFunct() const { return selFunct_; }
+    bool Do_Copy() const { return doCopy_; }
+    bool Do_Copy_Fun() const { return doCopyFun_; }
+
+protected:
+    void buildOnFirstShow() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    GridView* makeGrid(QWidget* tab, const char* name, Grid& grid, bool withCheckBoxes);
+    GridView* activeGrid() const;
+    void refreshGrids();
+    void setAllDevices(dali::DeviceColumn col, std::string_view value);
+    void copyRow();
+    void pasteRow();
+    void insertRow();
+    void deleteRow();
+    // Asks before OK drops typed rows or replaces a file it could not read in full.
+    bool confirmSave();
+    bool saveFiles();
+
+    Shell& shell_;
+    Prompter& prompter_;
+    dali::DaliAccess page_;
+    QStringList selFunct_;
+    bool doCopy_ = false;
+    bool doCopyFun_ = false;
+    bool unreadableDevices_ = false;
+    bool unreadableRules_ = false;
+
+    QTabWidget* PC_DALI = nullptr;
+    GridView* ACG_DALI_Device = nullptr;
+    GridView* ASG = nullptr;
+    GridView* ACG = nullptr;
+    QMenu* PM_MinMax_Value = nullptr;
+    QMenu* PM_Recall_Level = nullptr;
+    QPushButton* Btn_OK = nullptr;
+    QPushButton* Btn_Cancel = nullptr;
+    QPushButton* Btn_SelectAll = nullptr;
+    QPushButton* Btn_ClearAll = nullptr;
+    QPushButton* Btn_DelRow = nullptr;
+    QPushButton* Btn_InsRow = nullptr;
+    QPushButton* Btn_CopyRow = nullptr;
+    QPushButton* Btn_PasteRow = nullptr;
+    QLabel* L_SW_Desc = nullptr;
+};
+
+} // namespace telvari::gui
