@@ -117,6 +117,19 @@ TEST(XmlText, BlankAndSplitValuesRoundTripThroughThePage) {
     EXPECT_EQ(second, first);
 }
 
+TEST(XmlText, ControlCharactersInValuesStillSaveAReadableFile) {
+    TempDir dir;
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("r");
+    root.append_attribute("a").set_value("x\x01y\tz\x1f");
+    root.append_child("e").text().set("p\x02q\t&#1;");
+    ASSERT_TRUE(xml::save(doc, dir / "f.xml"));
+    pugi::xml_document back;
+    ASSERT_TRUE(xml::load(back, dir / "f.xml")) << readBytes(dir / "f.xml");
+    EXPECT_EQ(xml::attribute(xml::root(back), "a", ""), "x\xEF\xBF\xBDy\tz\xEF\xBF\xBD");
+    EXPECT_EQ(xml::childText(xml::root(back), "e", ""), "p\xEF\xBF\xBDq\t&#1;");
+}
+
 TEST(XmlText, OtherEncodingsAreReadWhenTheFileSaysWhichOneItIs) {
     TempDir dir;
     const auto file = dir / pargen::kFileName;

@@ -1,6 +1,7 @@
 #include "common/Xml.h"
 
 #include "common/AtomicFile.h"
+#include "common/Text.h"
 
 #include <expat.h>
 
@@ -120,10 +121,39 @@ std::string attribute(pugi::xml_node element, const char* name, const std::strin
     return a ? std::string(a.value()) : def;
 }
 
+namespace {
+
+// The serialiser writes a control character of a value as a character reference, but XML 1.0
+// allows none but tab, line feed and carriage return, so such a file could never be read
+// again. Each forbidden one becomes U+FFFD instead: the rest of the value, and of the file,
+// stays readable. Every "&" of a value is written as "&amp;", so "&#" starts a reference
+// the serialiser made.
+std::string withoutForbiddenReferences(const std::string& xml) {
+    std::string out;
+    out.reserve(xml.size());
+    for (std::size_t i = 0; i < xml.size();) {
+        if (xml.compare(i, 2, "&#") == 0) {
+            const std::size_t end = xml.find(';', i);
+            const std::string_view digits = std::string_view(xml).substr(i + 2, end - i - 2);
+            int code = 0;
+            for (char c : digits) code = c >= '0' && c <= '9' && code < 1000 ? code * 10 + (c - '0') : 1000;
+            if (end != std::string::npos && code < 0x20 && code != '\t' && code != '\n' && code != '\r') {
+                out += kUtf8Replacement;
+                i = end + 1;
+                continue;
+            }
+        }
+        out += xml[i++];
+    }
+    return out;
+}
+
+} // namespace
+
 Status save(const pugi::xml_document& doc, const std::filesystem::path& file, unsigned mode) {
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return writeFileAtomic(file, out.str(), mode);
+    return writeFileAtomic(file, withoutForbiddenReferences(out.str()), mode);
 }
 
 } // namespace telvari::xml
