@@ -1,12 +1,12 @@
 // Build_Bank of a full project (64 devices, 256 enabled rules, 250 functions) against the
 // floor of loading and parsing the same three files alone; prints the ratio at the end.
+#include "FullProject.h"
 #include "common/Xml.h"
 #include "image/BankCompiler.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -18,61 +18,6 @@ using namespace telvari;
 namespace {
 
 fs::path gProject;
-
-void writeFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-
-void makeFullProject(const fs::path& dir) {
-    fs::create_directories(dir / "bin");
-    writeFile(dir / "ParGen.xml",
-              "<Par_Gen><BACnet_IP1>10</BACnet_IP1><BACnet_IP2>1</BACnet_IP2><BACnet_IP3>2</BACnet_IP3>"
-              "<BACnet_IP4>30</BACnet_IP4><BACnet_SM1>255</BACnet_SM1><BACnet_SM2>255</BACnet_SM2>"
-              "<BACnet_SM3>255</BACnet_SM3><BACnet_SM4>0</BACnet_SM4><BACnet_GAT1>10</BACnet_GAT1>"
-              "<BACnet_GAT2>1</BACnet_GAT2><BACnet_GAT3>2</BACnet_GAT3><BACnet_GAT4>1</BACnet_GAT4>"
-              "<BACnet_EN_GAT>1</BACnet_EN_GAT><BACnet_PORT>47808</BACnet_PORT><BACnet_NAME_STA>devicename1</BACnet_NAME_STA>"
-              "<BACnet_DEV_IDE>1</BACnet_DEV_IDE><BACnet_Type>0</BACnet_Type><BACnet_Ser_Baudrate>3</BACnet_Ser_Baudrate>"
-              "<BACnet_Ser_Parity>0</BACnet_Ser_Parity><BACnet_Ser_ID>0</BACnet_Ser_ID>"
-              "<BACnet_Ser_NAME_STA>devicename1</BACnet_Ser_NAME_STA><BACnet_Ser_Max_Master>1</BACnet_Ser_Max_Master>"
-              "<BACnet_Ser_Max_Info_Frames>1</BACnet_Ser_Max_Info_Frames><BACnet_Ser_DEV_IDE>1</BACnet_Ser_DEV_IDE>"
-              "<BACnet_Ser_Network>1</BACnet_Ser_Network><DALI_CONSOLE_PORT>10001</DALI_CONSOLE_PORT>"
-              "<DALI_DISABLE_SCAN>0</DALI_DISABLE_SCAN><DALI_ENABLE_DALI_2>1</DALI_ENABLE_DALI_2></Par_Gen>"
-              "<!--SW_VERSION = 1.107-->");
-
-    std::string devices = "<DALI_Access>";
-    for (int n = 0; n < 64; ++n) {
-        const std::string k = "DALI_ID_DEVICE_" + std::to_string(n);
-        devices += "<" + k + ">1</" + k + "><" + k + "_MIN_MAN_VALUE>" + (n % 2 ? "1" : "0") + "</" + k +
-                   "_MIN_MAN_VALUE><" + k + "_RECALL_LEVEL>" +
-                   (n % 3 == 0 ? "None" : n % 3 == 1 ? "Recall Min-Max Level for Switch" : "Recall Old Value Level for Switch") +
-                   "</" + k + "_RECALL_LEVEL>";
-    }
-    writeFile(dir / "DALI_Access.xml", devices + "</DALI_Access><!--SW_VERSION = 1.107-->");
-
-    static const char* const functions[] = {"Toggle", "Set Out", "Dim Up", "Dim Down", "Addition"};
-    static const char* const values[] = {"Short Press", "Vacant", "12,5", "Occupied", "3"};
-    static const char* const conditions[] = {"When Equal to Value", "NAND Logic with Value", "When Greater to Value",
-                                             "AND Logic with Value", "When Lower to Value"};
-    std::string dali2 = "<DALI2_Access><DALI2_Functions_Rules>";
-    for (int i = 1; i <= 250; ++i) {
-        const int k = i % 5;
-        const std::string channel = i % 4 == 0   ? "DALI Broadcast"
-                                    : i % 4 == 1 ? "DALI Channel " + std::to_string(i % 64)
-                                                 : "DALI Group " + std::to_string(1 + i % 16);
-        dali2 += std::string("<row Function=\"") + functions[k] + "\" Condition=\"" + conditions[k] + "\" Value=\"" +
-                 values[k] + "\" Channel=\"" + channel + "\" Val=\"" + std::to_string(i % 256) + "\" Next_Function=\"" +
-                 std::to_string(i < 250 ? i + 1 : 0) + "\" Mnemonic=\"function " + std::to_string(i) + "\"/>";
-    }
-    dali2 += "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>";
-    for (int r = 0; r < 256; ++r) {
-        const bool sensor = r % 2 == 1;
-        dali2 += std::string("<row Enable=\"Y\" DeviceSensor=\"") + (sensor ? "Sensor" : "Device") + "\" Type=\"" +
-                 (sensor ? "Push Button" : "Led Lamp") + "\" ChannelNumber=\"" + std::to_string(r % 64) +
-                 "\" Instance=\"" + std::to_string(r % 32) + "\" Command=\"" + std::to_string(r % 256) +
-                 "\" TimeSend=\"1000\" TimeOut=\"5000\" Function=\"" + std::to_string(1 + r % 250) + " - function " +
-                 std::to_string(1 + r % 250) + "\" Position=\"" + std::to_string(r * 5) + "\" NumBytes=\"" +
-                 (r % 4 == 1 ? "2" : "1") + "\" Mnemonic=\"rule " + std::to_string(r + 1) + "\"/>";
-    }
-    writeFile(dir / "DALI2_Access.xml", dali2 + "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.107-->");
-}
 
 void BM_BuildBank(benchmark::State& state) {
     image::BankCompiler compiler;
@@ -118,7 +63,7 @@ public:
 int main(int argc, char** argv) {
     std::random_device rd;
     gProject = fs::temp_directory_path() / ("telvari-bench-image-" + std::to_string(rd()));
-    makeFullProject(gProject);
+    bench::makeFullProject(gProject);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

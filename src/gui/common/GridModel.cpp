@@ -38,12 +38,13 @@ void GridModel::gridRowsChanged(int firstRow, int lastRow) {
     lastRow = std::min(lastRow, grid_.rowCount() - 1);
     if (firstRow > lastRow || columnCount() == 0) return;
     emit dataChanged(index(firstRow - 1, 0), index(lastRow - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, firstRow - 1, lastRow - 1);
 }
 
 void GridModel::gridChanged() {
     gridRowsChanged(1, grid_.rowCount() - 1);
-    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (columnCount() == 0) return;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 void GridModel::gridReshaped() {

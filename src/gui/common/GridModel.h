@@ -32,7 +32,9 @@ public:
     // Entry c - 1 is the hint of the header cell of grid column c.
     void setHints(const QStringList& hints);
 
-    // The grid's texts, states or marks of rows first .. last changed behind the model.
+    // The grid's texts, states or marks of rows first .. last changed behind the model, the
+    // numbers column aside: the row routines never touch it, and telling the vertical header
+    // makes it measure every row again.
     void gridRowsChanged(int firstRow, int lastRow);
     // Everything may have changed, the headers included.
     void gridChanged();

@@ -58,6 +58,18 @@ private:
     const Grid& grid_;
 };
 
+// The numbers column's header. Its width is set by the page, yet the table asks for its size
+// hint at every layout, and the stock hint measures the text of up to 200 rows each time its
+// cache has been cleared, which a show, a hide or a data change does.
+class NumbersHeader final : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override {
+        if (minimumWidth() == maximumWidth()) return {minimumWidth(), length()};
+        return QHeaderView::sizeHint();
+    }
+};
+
 } // namespace
 
 GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily family, QWidget* parent)
@@ -73,6 +85,7 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
     setWordWrap(false);
 
     // Fixed row heights keep a grid of a thousand rows as quick as a short one.
+    setVerticalHeader(new NumbersHeader(Qt::Vertical, this));
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(kRowHeight);
@@ -130,6 +143,7 @@ void GridView::showGridCurrent() {
 }
 
 void GridView::refresh() { model_->gridChanged(); }
+void GridView::refreshCells() { model_->gridRowsChanged(1, grid().rowCount() - 1); }
 
 void GridView::rowsChangedFrom(int row) { model_->gridRowsChanged(row, grid().rowCount() - 1); }
 

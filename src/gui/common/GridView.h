@@ -44,7 +44,9 @@ public:
 
     // Makes the grid's current cell the view's.
     void showGridCurrent();
-    // After the page changed the grid's contents directly.
+    // After the page changed the grid's contents directly: the cells, or everything with the
+    // headers (a language change).
+    void refreshCells();
     void refresh();
 
     // The row buttons, on the grid's current row. Paste returns whether it pasted.

@@ -166,7 +166,7 @@ void TFDALI_Access::Set_Lang() {
     page_.setTexts(t);
     ASG->setHints(toQt(DaliAccess::ruleHints(t)));
     ACG->setHints(toQt(DaliAccess::functionHints(t)));
-    refreshGrids();
+    for (GridView* view : {ACG_DALI_Device, ASG, ACG}) view->refresh();
 }
 
 void TFDALI_Access::showEvent(QShowEvent* event) {
@@ -182,16 +182,12 @@ void TFDALI_Access::FormShow() {
     unreadableDevices_ = !devices;
     unreadableRules_ = !rules;
     doCopy_ = false;
-    refreshGrids();
+    for (GridView* view : {ACG_DALI_Device, ASG, ACG}) view->refreshCells();
     centreOnScreen(this);
     if (PC_DALI->currentIndex() == SelectDevice) ACG_DALI_Device->setFocus();
     PC_DALIChange();
     for (const Status* s : {&devices, &rules})
         if (!*s) prompter_.error(this, qs(s->text(shell_.texts)));
-}
-
-void TFDALI_Access::refreshGrids() {
-    for (GridView* view : {ACG_DALI_Device, ASG, ACG}) view->refresh();
 }
 
 void TFDALI_Access::PC_DALIChange() {
@@ -212,7 +208,7 @@ GridView* TFDALI_Access::activeGrid() const {
 
 void TFDALI_Access::setAllDevices(DeviceColumn col, std::string_view value) {
     page_.setAllDevices(col, value);
-    ACG_DALI_Device->refresh();
+    ACG_DALI_Device->refreshCells();
 }
 
 void TFDALI_Access::copyRow() {

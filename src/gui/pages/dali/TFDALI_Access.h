@@ -50,7 +50,6 @@ private:
     void createControls();
     GridView* makeGrid(QWidget* tab, const char* name, Grid& grid, bool withCheckBoxes);
     GridView* activeGrid() const;
-    void refreshGrids();
     void setAllDevices(dali::DeviceColumn col, std::string_view value);
     void copyRow();
     void pasteRow();

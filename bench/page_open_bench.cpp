@@ -1,0 +1,99 @@
+// Opening the DALI Access page with a full project (files loaded, grids filled, window shown
+// and painted) against loading and parsing its two files alone, in one process, the two
+// alternating. Prints the medians and their ratio; the first opening, which also makes the
+// page's controls, is printed on its own, and so are the two parts of an opening: the files
+// read into the grids without a window, and the window opened without files.
+#include "FullProject.h"
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "common/Prompter.h"
+#include "common/Xml.h"
+#include "pages/dali/TFDALI_Access.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    const std::filesystem::path program = folder.path().toStdString();
+    const std::filesystem::path project = program / "PROJECTS" / "Full";
+    bench::makeFullProject(project);
+    telvari::Settings settings;
+    settings.projectName = "Full";
+    if (!telvari::writeSettings(program / "Telvari.xml", settings)) return 1;
+
+    telvari::gui::MessageBoxPrompter prompter;
+    telvari::gui::Application app(program, prompter, nullptr);
+    telvari::gui::TFDALI_Access& page = app.daliAccess();
+    const auto open = [&] {
+        const Clock::time_point start = Clock::now();
+        page.show();
+        QApplication::processEvents();
+        const double ms = msSince(start);
+        page.hide();
+        QApplication::processEvents();
+        return ms;
+    };
+    const auto parse = [&] {
+        const Clock::time_point start = Clock::now();
+        for (const char* name : {"DALI_Access.xml", "DALI2_Access.xml"}) {
+            pugi::xml_document doc;
+            if (!telvari::xml::load(doc, project / name)) std::exit(1);
+        }
+        return msSince(start);
+    };
+
+    const auto coreLoad = [&] {
+        telvari::dali::DaliAccess model;
+        const Clock::time_point start = Clock::now();
+        model.resetDevices();
+        (void)model.loadDevices(project / "DALI_Access.xml");
+        model.resetRulesAndFunctions();
+        (void)model.loadRules(project / "DALI2_Access.xml");
+        return msSince(start);
+    };
+    const double first = open();
+    std::vector<double> opens, parses, loads;
+    for (int i = 0; i < runs; ++i) {
+        parses.push_back(parse());
+        loads.push_back(coreLoad());
+        opens.push_back(open());
+    }
+    // The same opening without the two files: what showing and painting the window costs
+    // whatever the project holds.
+    std::vector<double> emptyOpens;
+    for (const char* name : {"DALI_Access.xml", "DALI2_Access.xml"})
+        std::filesystem::rename(project / name, project / (std::string(name) + ".away"));
+    for (int i = 0; i < runs; ++i) emptyOpens.push_back(open());
+    const double o = median(opens), p = median(parses);
+    std::printf("first opening (controls made): %.2f ms\n", first);
+    std::printf("opening, median of %d: %.2f ms\n", runs, o);
+    std::printf("load and parse both files, median of %d: %.2f ms\n", runs, p);
+    std::printf("files into the grids (no window), median of %d: %.2f ms\n", runs, median(loads));
+    std::printf("opening without the files (window only), median of %d: %.2f ms\n", runs, median(emptyOpens));
+    std::printf("DALI Access opening / parse-only ratio: %.2f\n", o / p);
+    return 0;
+}
