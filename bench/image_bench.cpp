@@ -1,5 +1,6 @@
 // Build_Bank of a full project (64 devices, 256 enabled rules, 250 functions) against the
 // floor of loading and parsing the same three files alone; prints the ratio at the end.
+#include "BenchTable.h"
 #include "FullProject.h"
 #include "common/Xml.h"
 #include "image/BankCompiler.h"
@@ -69,8 +70,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto build = reporter.times.find("BM_BuildBank"), parse = reporter.times.find("BM_ParseFilesOnly");
-    if (build != reporter.times.end() && parse != reporter.times.end() && parse->second > 0)
-        std::cout << "Build_Bank / parse-only ratio: " << build->second / parse->second << '\n';
+    if (build != reporter.times.end() && parse != reporter.times.end() && parse->second > 0) {
+        std::cout << "Build_Bank / parse-only ratio: " << build->second / parse->second << std::endl;
+        // Google Benchmark reports nanoseconds here.
+        bench::tableRow("Build_Bank of a full project", build->second / 1e6, parse->second / 1e6, 1.5, "bench_image");
+    }
     benchmark::Shutdown();
 
     std::error_code ec;

@@ -3,6 +3,7 @@
 // alternating. Prints the medians and their ratio; the first opening, which also makes the
 // page's controls, is printed on its own, and so are the two parts of an opening: the files
 // read into the grids without a window, and the window opened without files.
+#include "BenchTable.h"
 #include "FullProject.h"
 #include "app/Application.h"
 #include "app/Settings.h"
@@ -95,5 +96,8 @@ int main(int argc, char** argv) {
     std::printf("files into the grids (no window), median of %d: %.2f ms\n", runs, median(loads));
     std::printf("opening without the files (window only), median of %d: %.2f ms\n", runs, median(emptyOpens));
     std::printf("DALI Access opening / parse-only ratio: %.2f\n", o / p);
+    bench::tableRow("DALI Access page opened with full files", o, p, 2.0, "bench_page_open " + std::to_string(runs));
+    bench::tableRow("DALI Access files into the grids, no window", median(loads), p, 2.0,
+                    "bench_page_open " + std::to_string(runs));
     return 0;
 }

@@ -264,6 +264,14 @@ void GridViewTest::headerDoubleClickSizesOnlyWithTheOption() {
     QCOMPARE(f.view->gridColumnWidth(4), 30);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, onHeader);
     QVERIFY(f.view->gridColumnWidth(4) > 150);
+    // The width is the one the table's own measure gives, also for a check-box column.
+    for (int col = 1; col < f.grid.colCount(); ++col) {
+        f.view->resizeColumnToContents(col - 1);
+        const int qtWidth = f.view->gridColumnWidth(col);
+        f.view->setColumnLook(col, 5);
+        f.view->fitColumn(col);
+        QCOMPARE(f.view->gridColumnWidth(col), qtWidth);
+    }
 }
 
 void GridViewTest::numbersColumnClickSelectsTheRowAndHeaderRightClickReachesTheHook() {

@@ -11,7 +11,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QStyleOptionHeader>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace telvari::gui {
 
@@ -182,7 +187,34 @@ void GridView::insertRow(bool markFirst) {
 }
 
 void GridView::doubleClickCell(int row, int col) {
-    if (col >= 1 && Auto_Size_Column(shell_, row, col)) resizeColumnToContents(col - 1);
+    if (col >= 1 && Auto_Size_Column(shell_, row, col)) fitColumn(col);
+}
+
+int GridView::contentsWidth(int col) const {
+    // The table's own measure asks the delegate for a thousand rows, laying out each text. The
+    // widest text is found with the font's advances instead, each distinct text measured once,
+    // and only its cell is measured by the delegate, margins and check box included.
+    const QFontMetrics metrics(font());
+    const Grid& cells = model_->grid();
+    std::unordered_map<std::string_view, int> widths;
+    int widestRow = 1, widest = -1;
+    for (int r = 1; r < cells.rowCount(); ++r) {
+        const std::string& text = cells.text(r, col);
+        auto [it, added] = widths.try_emplace(text, 0);
+        if (added) it->second = metrics.horizontalAdvance(qs(text));
+        if (it->second > widest) {
+            widest = it->second;
+            widestRow = r;
+        }
+    }
+    const QModelIndex index = model_->cellIndex(widestRow, col);
+    if (!index.isValid()) return 0;
+    return sizeHintForIndex(index).width() + (showGrid() ? 1 : 0);
+}
+
+void GridView::fitColumn(int col) {
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sectionSizeHint(col - 1);
+    setColumnWidth(col - 1, std::max(contentsWidth(col), header));
 }
 
 bool GridView::jumpOnEnter() {

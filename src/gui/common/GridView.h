@@ -57,6 +57,10 @@ public:
 
     // What a double-click on grid cell (row, col) does: size the column when the rules allow.
     void doubleClickCell(int row, int col);
+    // Sizes a column to its widest cell and its header, every row considered.
+    void fitColumn(int col);
+    // The width the widest cell of a column needs.
+    int contentsWidth(int col) const;
 
 signals:
     void itemPicked(int row, int col, const QString& text);
