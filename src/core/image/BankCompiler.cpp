@@ -5,6 +5,8 @@
 #include "common/IntConv.h"
 #include "common/Xml.h"
 #include "image/Codes.h"
+#include "pages/dali/DaliAccess.h"
+#include "pages/pargen/ParGen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kParGenFile = "ParGen.xml";
-constexpr const char* kDaliAccessFile = "DALI_Access.xml";
-constexpr const char* kDali2AccessFile = "DALI2_Access.xml";
-constexpr const char* kDali2Root = "DALI2_Access";
-constexpr const char* kRulesSection = "DALI2_SetAccess_Rules";
-constexpr const char* kFunctionsSection = "DALI2_Functions_Rules";
+using dali::kFunctionsSection;
+using dali::kRulesSection;
+constexpr const char* kDaliAccessFile = dali::kDevicesFile;
+constexpr const char* kDali2AccessFile = dali::kRulesFile;
+constexpr const char* kDali2Root = dali::kRulesRoot;
 
 // Joins texts by appending (g++ 12 warns falsely on chains of operator+ at -O3).
 template <typename... Parts>
@@ -126,7 +127,7 @@ Status BankCompiler::Build_Bank(const fs::path& projectFolder) {
     putU32(g, gen::kFunctionTableAddr, kFunctionTableAddress);
     putU32(g, gen::kChannelTableAddr, kChannelTableAddress);
 
-    if (Status s = Read_ParGen(projectFolder / kParGenFile); !s) return s;
+    if (Status s = Read_ParGen(projectFolder / pargen::kFileName); !s) return s;
     if (Status s = Read_DALI_Devices(projectFolder / kDaliAccessFile); !s) return s;
 
     // Both rule and function readers walk the same file; it is parsed once.

@@ -16,9 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDevicesRoot = "DALI_Access";
-constexpr const char* kRulesRoot = "DALI2_Access";
-constexpr const char* kFunctionsSection = "DALI2_Functions_Rules";
-constexpr const char* kRulesSection = "DALI2_SetAccess_Rules";
 constexpr const char* kRowElement = "row";
 constexpr int kMaxTime = 100000000;
 

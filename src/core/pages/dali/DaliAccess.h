@@ -20,6 +20,10 @@ namespace telvari::dali {
 
 inline constexpr const char* kDevicesFile = "DALI_Access.xml";
 inline constexpr const char* kRulesFile = "DALI2_Access.xml";
+// The rules file: its root, and the two sections of rows.
+inline constexpr const char* kRulesRoot = "DALI2_Access";
+inline constexpr const char* kFunctionsSection = "DALI2_Functions_Rules";
+inline constexpr const char* kRulesSection = "DALI2_SetAccess_Rules";
 
 inline constexpr int kDeviceRows = 64;
 inline constexpr int kRuleRows = 256;
