@@ -12,6 +12,7 @@
 #include "pages/dali/TFDALI_Access.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -89,12 +90,25 @@ int main(int argc, char** argv) {
     for (const char* name : {"DALI_Access.xml", "DALI2_Access.xml"})
         std::filesystem::rename(project / name, project / (std::string(name) + ".away"));
     for (int i = 0; i < runs; ++i) emptyOpens.push_back(open());
+    // A window of the same size with nothing in it, for scale.
+    QDialog blank;
+    blank.resize(page.size());
+    std::vector<double> blankOpens;
+    for (int i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        blank.show();
+        QApplication::processEvents();
+        blankOpens.push_back(msSince(start));
+        blank.hide();
+        QApplication::processEvents();
+    }
     const double o = median(opens), p = median(parses);
     std::printf("first opening (controls made): %.2f ms\n", first);
     std::printf("opening, median of %d: %.2f ms\n", runs, o);
     std::printf("load and parse both files, median of %d: %.2f ms\n", runs, p);
     std::printf("files into the grids (no window), median of %d: %.2f ms\n", runs, median(loads));
     std::printf("opening without the files (window only), median of %d: %.2f ms\n", runs, median(emptyOpens));
+    std::printf("an empty dialog of the same size shown and painted, median of %d: %.2f ms\n", runs, median(blankOpens));
     std::printf("DALI Access opening / parse-only ratio: %.2f\n", o / p);
     bench::tableRow("DALI Access page opened with full files", o, p, 2.0, "bench_page_open " + std::to_string(runs));
     bench::tableRow("DALI Access files into the grids, no window", median(loads), p, 2.0,

@@ -22,7 +22,8 @@ enum class RowFamily { Plain, CheckBox };
 
 // The table of a page: shows a core Grid with the numbers column and the header row fixed,
 // one editor per cell chosen by the column, and hands Enter, header double-clicks and the
-// row buttons to the shared row routines. All coordinates here are grid coordinates.
+// row buttons to the shared row routines. All coordinates here are grid coordinates. The
+// grid must outlive the view: a page that owns its grids deletes its views first.
 class GridView final : public QTableView {
     Q_OBJECT
 public:

@@ -61,6 +61,12 @@ TFDALI_Access::TFDALI_Access(Shell& shell, Prompter& prompter, QWidget* parent)
     makeFixedDialogFrame(this, kClientWidth, kClientHeight);
 }
 
+TFDALI_Access::~TFDALI_Access() {
+    // The grid views show the model's grids; they go before the model does, not with the
+    // dialog's other children after it.
+    delete PC_DALI;
+}
+
 void TFDALI_Access::buildOnFirstShow() {
     createControls();
     Set_Lang();

@@ -29,6 +29,7 @@ public:
     enum Tab { SelectDevice, SetAccess, Functions };
 
     TFDALI_Access(Shell& shell, Prompter& prompter, QWidget* parent = nullptr);
+    ~TFDALI_Access() override;
 
     void Set_Lang() override;
     void FormShow();
