@@ -186,6 +186,17 @@ TEST(UpdatePath, MissingFilesAreNamed) {
     EXPECT_NE(s.log.find("Sim41508.sim"), std::string::npos) << s.log;
 }
 
+TEST(UpdatePath, ParameterFileIsFoundBesideTheUpdater) {
+    // The portable layout, as the configurator starts it: no arguments but the window switch.
+    Bench s;
+    Simulator sim(s.dir, {});
+    s.parameters(sim, ConfigurationOnly, false);
+    std::filesystem::copy_file(ETHERNET_UPDATE, s.dir / "Ethernet_Update");
+    Child updater({(s.dir / "Ethernet_Update").string(), "--no-window"});
+    EXPECT_EQ(updater.wait(60000), 0) << updater.output();
+    EXPECT_EQ(at(sim.stop(), 0x66000, 10496), s.bank);
+}
+
 // telvari-cli update: build, probe, parameter file, the updater without its window.
 TEST(CliUpdate, BuildsProbesAndRunsTheUpdater) {
     Bench s;

@@ -53,6 +53,9 @@ UpdaterWindow::UpdaterWindow(update::UpdaterTiming timing, QWidget* parent) : QD
     L_Operation->setObjectName(QStringLiteral("L_Operation"));
     L_Operation->setFont(gui::verdana(12, true));
     L_Operation->setTextFormat(Qt::PlainText);
+    QPalette strong = L_Operation->palette();
+    strong.setColor(QPalette::WindowText, Qt::black);
+    L_Operation->setPalette(strong);
     PB_Progress = new QProgressBar(this);
     PB_Progress->setObjectName(QStringLiteral("PB_Progress"));
     PB_Progress->setRange(0, 100);

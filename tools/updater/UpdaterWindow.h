@@ -33,7 +33,7 @@ public:
 
     bool running() const { return worker_.joinable() && !result_; }
     // The run's end, once it is over.
-    const std::optional<update::UpdaterResult>& result() const { return result_; }
+    const std::optional<update::UpdaterResult>& outcome() const { return result_; }
 
 signals:
     void finished(int exitCode);
