@@ -116,7 +116,7 @@ int runUpdate(const UpdateOptions& o) {
         if (Status s = Folders::of(buildLayout(), ownFolder(), Environment::ofProcess(), folders); !s)
             return fail(kParametersNotWritten, s.text(texts));
     } else {
-        folders = Folders::portable(o.dataFolder);
+        folders = Folders::portable(std::filesystem::absolute(o.dataFolder).lexically_normal());
     }
     update::UpdaterParameters p;
     p.ipAddress = address;
