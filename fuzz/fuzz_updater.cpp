@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (job.protection.size() > boot::kMaxProtectionCode) broken("an overlong protection code was accepted");
     for (const JobOperation& op : job.operations) {
         if (op.port == 0 || op.portSec == 0) broken("port 0 was accepted");
-        if (op.bankType != kBankFirmware && op.bankType != kBankConfiguration) broken("an unknown bank type was accepted");
+        if (op.bankType != kBankFirmware && op.bankType != kBankConfiguration)
+            broken("an unknown bank type was accepted");
         if (op.file.empty()) broken("an empty file name was accepted");
     }
     return 0;

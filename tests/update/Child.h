@@ -27,7 +27,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
+        for (std::string& a : argv)
+            args.push_back(a.data());
         args.push_back(nullptr);
         if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -50,7 +51,8 @@ public:
     bool started() const { return pid_ > 0; }
 
     void write(const std::string& text) {
-        if (stdin_ >= 0 && ::write(stdin_, text.data(), text.size()) < 0) {}
+        if (stdin_ >= 0 && ::write(stdin_, text.data(), text.size()) < 0) {
+        }
     }
     void closeInput() {
         if (stdin_ >= 0) ::close(stdin_);
@@ -61,7 +63,8 @@ public:
     bool waitForOutput(const std::string& text, int timeoutMs) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (output_.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
         }
         return true;
@@ -81,7 +84,8 @@ public:
             if (std::chrono::steady_clock::now() >= end) return std::nullopt;
             readSome(10);
         }
-        while (readSome(0)) {}
+        while (readSome(0)) {
+        }
         return status_;
     }
 

@@ -22,10 +22,12 @@ namespace {
 class Simulator {
 public:
     // `protection`: the one code it accepts; empty for the build's two.
-    Simulator(const TempDir& dir, std::vector<std::string> options, const std::string& protection = "RIGHT-CODE")
+    Simulator(const TempDir& dir, std::vector<std::string> options,
+              const std::string& protection = "RIGHT-CODE")
         : memoryFile_(dir / ("memory-" + std::to_string(++count_) + ".bin")), child_([&] {
-              std::vector<std::string> argv = {CONVERTER_SIM, "--address", "127.0.0.1", "--port", "0", "--port-sec",
-                                               "0", "--memory-out", memoryFile_.string()};
+              std::vector<std::string> argv = {
+                  CONVERTER_SIM, "--address",    "127.0.0.1",         "--port", "0", "--port-sec",
+                  "0",           "--memory-out", memoryFile_.string()};
               if (!protection.empty()) argv.insert(argv.end(), {"--protection", protection});
               argv.insert(argv.end(), options.begin(), options.end());
               return argv;
@@ -61,17 +63,22 @@ struct Bench {
     Bench() {
         std::filesystem::create_directories(dir / "MASTER");
         std::filesystem::create_directories(dir / "PROJECTS");
-        std::filesystem::copy(std::filesystem::path(TELVARI_FIXTURES) / "image" / "project", dir / "PROJECTS" / "Hall");
+        std::filesystem::copy(std::filesystem::path(TELVARI_FIXTURES) / "image" / "project",
+                              dir / "PROJECTS" / "Hall");
         std::filesystem::create_directories(dir / "PROJECTS" / "Hall" / "bin");
         image::BankCompiler compiler;
         EXPECT_TRUE(compiler.Build_Bank(dir / "PROJECTS" / "Hall"));
         EXPECT_TRUE(compiler.Save_Bank(dir / "PROJECTS" / "Hall"));
         bank = readBytes(dir / "PROJECTS" / "Hall" / "bin" / "bank.bin");
-        for (std::size_t i = 0; i < 40000; ++i) code.push_back(static_cast<char>((i * 31) >> 3));
-        const auto file = makeFirmwareFile(0x8000, std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
-        writeBytes(dir / "MASTER" / kFirmwareFileName, {reinterpret_cast<const char*>(file.data()), file.size()});
+        for (std::size_t i = 0; i < 40000; ++i)
+            code.push_back(static_cast<char>((i * 31) >> 3));
+        const auto file = makeFirmwareFile(
+            0x8000, std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
+        writeBytes(dir / "MASTER" / kFirmwareFileName,
+                   {reinterpret_cast<const char*>(file.data()), file.size()});
     }
-    std::filesystem::path parameters(const Simulator& sim, int option, bool readBack, const std::string& code = "RIGHT-CODE") {
+    std::filesystem::path parameters(const Simulator& sim, int option, bool readBack,
+                                     const std::string& code = "RIGHT-CODE") {
         UpdaterParameters p;
         p.ipAddress = "127.0.0.1";
         p.option = option;
@@ -110,7 +117,8 @@ TEST(UpdatePath, ConfigurationReachesTheConverterByteForByte) {
     EXPECT_EQ(at(memory, 0x8000, 16), std::string(16, '\xFF')); // no firmware was asked for
     // The simulator prints the image it took, decoded.
     EXPECT_NE(sim.output().find("general-block checksum holds"), std::string::npos) << sim.output();
-    EXPECT_NE(sim.output().find("device_name               \"hall-east\""), std::string::npos) << sim.output();
+    EXPECT_NE(sim.output().find("device_name               \"hall-east\""), std::string::npos)
+        << sim.output();
     EXPECT_NE(s.log.find("Update complete: 1 operation done."), std::string::npos) << s.log;
 }
 
@@ -124,7 +132,8 @@ TEST(UpdatePath, FirmwareAndConfigurationReadBack) {
     EXPECT_EQ(at(memory, 0x78100, 1), "\x0B");
     // Both operations were read back.
     const std::regex verified("Read back and verified");
-    EXPECT_EQ(std::distance(std::sregex_iterator(s.log.begin(), s.log.end(), verified), std::sregex_iterator()), 2)
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(s.log.begin(), s.log.end(), verified), std::sregex_iterator()), 2)
         << s.log;
 }
 
@@ -132,7 +141,9 @@ TEST(UpdatePath, LossyConverterStillGetsEverything) {
     Bench s;
     // A fifth of the datagrams lost each way: about one exchange in three needs another try.
     Simulator sim(s.dir, {"--drop", "20", "--seed", "7"});
-    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, true), {"--timeout-ms", "40", "--retries", "15"}), 0)
+    EXPECT_EQ(
+        s.runUpdater(s.parameters(sim, ConfigurationOnly, true), {"--timeout-ms", "40", "--retries", "15"}),
+        0)
         << s.log;
     EXPECT_EQ(at(sim.stop(), 0x66000, 10496), s.bank);
     EXPECT_NE(s.log.find("no answer, asking again"), std::string::npos) << s.log;
@@ -142,15 +153,17 @@ TEST(UpdatePath, SilentConverterFailsClearlyWithinTheTimeOuts) {
     Bench s;
     Simulator sim(s.dir, {"--silent"});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, false), {"--timeout-ms", "50", "--retries", "2"}),
-              static_cast<int>(Outcome::NoAnswer))
+    EXPECT_EQ(
+        s.runUpdater(s.parameters(sim, ConfigurationOnly, false), {"--timeout-ms", "50", "--retries", "2"}),
+        static_cast<int>(Outcome::NoAnswer))
         << s.log;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     // Two ports, three tries of 50 ms each: 300 ms, with room for a busy machine.
     EXPECT_GE(ms.count(), 300);
     EXPECT_LT(ms.count(), 5000);
-    EXPECT_NE(s.log.find("the converter at 127.0.0.1 does not answer on port " + std::to_string(sim.port) + " or " +
-                         std::to_string(sim.portSec)),
+    EXPECT_NE(s.log.find("the converter at 127.0.0.1 does not answer on port " + std::to_string(sim.port) +
+                         " or " + std::to_string(sim.portSec)),
               std::string::npos)
         << s.log;
     EXPECT_EQ(at(sim.stop(), 0x66000, 16), std::string(16, '\xFF'));
@@ -170,8 +183,11 @@ TEST(UpdatePath, WrongProtectionCodeIsRefusedAndReported) {
 TEST(UpdatePath, VerificationMismatchIsReported) {
     Bench s;
     Simulator sim(s.dir, {"--faulty-cell", "0x66010"});
-    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, true)), static_cast<int>(Outcome::VerifyMismatch)) << s.log;
-    EXPECT_NE(s.log.find("verification mismatch: the converter holds a different byte at 0x66010"), std::string::npos)
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, true)),
+              static_cast<int>(Outcome::VerifyMismatch))
+        << s.log;
+    EXPECT_NE(s.log.find("verification mismatch: the converter holds a different byte at 0x66010"),
+              std::string::npos)
         << s.log;
 }
 
@@ -182,7 +198,8 @@ TEST(UpdatePath, MissingFilesAreNamed) {
 
     Simulator sim(s.dir, {});
     std::filesystem::remove(s.dir / "MASTER" / kFirmwareFileName);
-    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), static_cast<int>(Outcome::FileProblem)) << s.log;
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), static_cast<int>(Outcome::FileProblem))
+        << s.log;
     EXPECT_NE(s.log.find("Sim41508.sim"), std::string::npos) << s.log;
 }
 
@@ -204,7 +221,8 @@ TEST(CliUpdate, BuildsProbesAndRunsTheUpdater) {
     std::filesystem::remove(s.dir / "PROJECTS" / "Hall" / "bin" / "bank.bin");
     Child cli({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "127.0.0.1", "--option",
                "configuration", "--read-back", "--boot-port", std::to_string(sim.port), "--boot-port-sec",
-               std::to_string(sim.portSec), "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});
+               std::to_string(sim.portSec), "--data-folder", s.dir.path().string(), "--updater",
+               ETHERNET_UPDATE});
     const auto code = cli.wait(60000);
     if (code == 13) GTEST_SKIP() << "this machine allows no ICMP echo socket: " << cli.output();
     ASSERT_EQ(code, 0) << cli.output();
@@ -212,7 +230,8 @@ TEST(CliUpdate, BuildsProbesAndRunsTheUpdater) {
                              "Update complete: 1 operation done."})
         EXPECT_NE(cli.output().find(line), std::string::npos) << line << "\n" << cli.output();
     EXPECT_EQ(at(sim.stop(), 0x66000, 10496), readBytes(s.dir / "PROJECTS" / "Hall" / "bin" / "bank.bin"));
-    EXPECT_NE(readBytes(s.dir / kParameterFileName).find("<Ope_Read_Back>1</Ope_Read_Back>"), std::string::npos);
+    EXPECT_NE(readBytes(s.dir / kParameterFileName).find("<Ope_Read_Back>1</Ope_Read_Back>"),
+              std::string::npos);
 }
 
 TEST(CliUpdate, PassesTheUpdatersFailureOn) {
@@ -220,13 +239,14 @@ TEST(CliUpdate, PassesTheUpdatersFailureOn) {
     Simulator sim(s.dir, {}, "OTHER");
     Child cli({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "127.0.0.1", "--option",
                "configuration", "--boot-port", std::to_string(sim.port), "--boot-port-sec",
-               std::to_string(sim.portSec), "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});
+               std::to_string(sim.portSec), "--data-folder", s.dir.path().string(), "--updater",
+               ETHERNET_UPDATE});
     const auto code = cli.wait(60000);
     if (code == 13) GTEST_SKIP() << "this machine allows no ICMP echo socket: " << cli.output();
     EXPECT_EQ(code, static_cast<int>(Outcome::ProtectionRefused)) << cli.output();
     // A dotted address only: a name is refused before anything is sent.
-    Child byName({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "localhost", "--data-folder",
-                  s.dir.path().string(), "--updater", ETHERNET_UPDATE});
+    Child byName({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "localhost",
+                  "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});
     EXPECT_EQ(byName.wait(60000), 11) << byName.output();
 }
 

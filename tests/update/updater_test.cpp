@@ -43,7 +43,8 @@ TEST(UpdaterJobFile, ReadsWhatTheDialogWrites) {
         int option;
         bool readBack;
         const char* banks; // bank types in order
-    } cases[] = {{FirmwareAndConfiguration, true, "12"}, {FirmwareOnly, false, "1"}, {ConfigurationOnly, true, "2"}};
+    } cases[] = {
+        {FirmwareAndConfiguration, true, "12"}, {FirmwareOnly, false, "1"}, {ConfigurationOnly, true, "2"}};
     for (const auto& c : cases) {
         UpdaterParameters p = someParameters(dir, c.option, c.readBack);
         p.typeDev = 1;
@@ -64,7 +65,8 @@ TEST(UpdaterJobFile, ReadsWhatTheDialogWrites) {
             const bool firmware = c.banks[i] == '1';
             EXPECT_EQ(op.bankType, firmware ? kBankFirmware : kBankConfiguration);
             EXPECT_EQ(op.startAddress, firmware ? 0x8000u : 0x66000u);
-            EXPECT_EQ(op.file, firmware ? p.masterFolder / kFirmwareFileName : p.projectFolder / "bin" / "bank.bin");
+            EXPECT_EQ(op.file,
+                      firmware ? p.masterFolder / kFirmwareFileName : p.projectFolder / "bin" / "bank.bin");
             EXPECT_EQ(op.writeCss, firmware);
             EXPECT_EQ(op.addressCss, firmware ? 0x78100u : 0x50100u);
             EXPECT_EQ(op.commandCss, 0x0B);
@@ -89,14 +91,17 @@ TEST(UpdaterJobFile, EveryFaultIsNamed) {
         const char* message;
     } cases[] = {
         {"not well-formed", "</Ethernet_Update>", "", "not well-formed"},
-        {"other root", "^<Ethernet_Update>(.*)</Ethernet_Update>$", "<Other>$1</Other>", "root element is not Ethernet_Update"},
+        {"other root", "^<Ethernet_Update>(.*)</Ethernet_Update>$", "<Other>$1</Other>",
+         "root element is not Ethernet_Update"},
         {"address is a name", "<IP_Address_Dev>127.0.0.1<", "<IP_Address_Dev>converter.example<",
          "IP_Address_Dev \"converter.example\" is not an IPv4 address"},
         {"address missing", "<IP_Address_Dev>127.0.0.1</IP_Address_Dev>", "", "IP_Address_Dev is missing"},
-        {"port too large", "<Ope_Port>2008<", "<Ope_Port>70000<", "Operation 1: Ope_Port \"70000\" is not a number"},
+        {"port too large", "<Ope_Port>2008<", "<Ope_Port>70000<",
+         "Operation 1: Ope_Port \"70000\" is not a number"},
         {"hex address broken", "<Ope_Start_Address>0x66000<", "<Ope_Start_Address>0x66G00<",
          "Operation 2: Ope_Start_Address"},
-        {"flag neither 0 nor 1", "<Ope_Read_Back>1<", "<Ope_Read_Back>yes<", "Ope_Read_Back \"yes\" is neither 0 nor 1"},
+        {"flag neither 0 nor 1", "<Ope_Read_Back>1<", "<Ope_Read_Back>yes<",
+         "Ope_Read_Back \"yes\" is neither 0 nor 1"},
         {"unknown bank", "<Ope_Bank_Type>2<", "<Ope_Bank_Type>3<", "Operation 2: Ope_Bank_Type \"3\""},
         {"boot loader entry asked", "<Ope_GoToBoot_Before>0<", "<Ope_GoToBoot_Before>1<", "is not supported"},
         {"no protection", "<Protections><Protection>CODE-OTHER</Protection></Protections>", "<Protections/>",
@@ -125,7 +130,8 @@ TEST(UpdaterJobFile, EveryFaultIsNamed) {
 
 TEST(FirmwareFile, HeaderGuardsAddressLengthAndContent) {
     std::vector<std::uint8_t> code(3000);
-    for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        code[i] = static_cast<std::uint8_t>(i * 13);
     const std::vector<std::uint8_t> file = makeFirmwareFile(0x8000, code);
     std::vector<std::uint8_t> out;
     ASSERT_TRUE(firmwareCode(file, 0x8000, out));
@@ -190,26 +196,35 @@ public:
         if (std::find(answering.begin(), answering.end(), port_) == answering.end()) return {};
         if (loseRequest && loseRequest(n)) return {};
         auto answer = converter_.handle(datagram);
-        if (answer && !(loseAnswer && loseAnswer(n))) answers_.push_back(std::move(*answer));
+        if (answer && !(loseAnswer && loseAnswer(n))) answers_.push_back({lateBy, std::move(*answer)});
         return {};
     }
-    // Nothing waits: an answer is there at once or never.
+    // Nothing waits: an answer is there at once, after `lateBy` waits, or never.
     std::optional<std::vector<std::uint8_t>> receive(int) override {
         if (answers_.empty()) return std::nullopt;
-        auto a = std::move(answers_.front());
+        if (answers_.front().waits > 0) {
+            for (auto& a : answers_) a.waits = std::max(0, a.waits - 1);
+            return std::nullopt;
+        }
+        auto a = std::move(answers_.front().bytes);
         answers_.pop_front();
         return a;
     }
 
     std::vector<std::uint16_t> answering = {2008, 2007};
     std::function<bool(int)> loseRequest, loseAnswer;
+    int lateBy = 0;
     std::vector<std::string> connects;
     int sent = 0;
 
 private:
     sim::SimulatedConverter& converter_;
     std::uint16_t port_ = 0;
-    std::deque<std::vector<std::uint8_t>> answers_;
+    struct Pending {
+        int waits;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Pending> answers_;
 };
 
 class Recorder final : public UpdaterListener {
@@ -224,7 +239,8 @@ public:
     void log(const std::string& line) override { lines.push_back(line); }
     std::string all() const {
         std::string s;
-        for (const auto& l : lines) s += l + "\n";
+        for (const auto& l : lines)
+            s += l + "\n";
         return s;
     }
     std::vector<std::string> lines;
@@ -242,15 +258,18 @@ struct Transfer {
         bank.assign(compiler.image().begin(), compiler.image().end());
         EXPECT_TRUE(compiler.saveTo(dir / "project" / "bin" / "bank.bin"));
         code.resize(5000);
-        for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
+        for (std::size_t i = 0; i < code.size(); ++i)
+            code[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
         const auto file = makeFirmwareFile(0x8000, code);
-        writeBytes(dir / "MASTER" / kFirmwareFileName, {reinterpret_cast<const char*>(file.data()), file.size()});
+        writeBytes(dir / "MASTER" / kFirmwareFileName,
+                   {reinterpret_cast<const char*>(file.data()), file.size()});
         UpdaterParameters p = someParameters(dir, FirmwareAndConfiguration, true);
         p.projectFolder = dir / "project";
         EXPECT_TRUE(writeParameterFile(dir / kParameterFileName, p));
         EXPECT_TRUE(readUpdaterJob(dir / kParameterFileName, job));
     }
-    std::vector<std::uint8_t> at(const sim::SimulatedConverter& c, std::uint32_t address, std::size_t n) const {
+    std::vector<std::uint8_t> at(const sim::SimulatedConverter& c, std::uint32_t address,
+                                 std::size_t n) const {
         const auto m = c.memory().subspan(address, n);
         return {m.begin(), m.end()};
     }
@@ -288,8 +307,8 @@ TEST(Updater, LoadsFirmwareAndConfigurationWithEveryStep) {
     const std::string log = rec.all();
     for (const char* step : {"operation 1/2 Firmware Sim41508.sim to 0x8000", "Erasing 5000 bytes at 0x8000",
                              "Read back and verified", "CSS record written at 0x78100",
-                             "operation 2/2 Configuration bank.bin to 0x66000", "The converter starts its application",
-                             "Update complete"})
+                             "operation 2/2 Configuration bank.bin to 0x66000",
+                             "The converter starts its application", "Update complete"})
         EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
     EXPECT_EQ(log.find("asking again"), std::string::npos) << log;
 }
@@ -298,11 +317,15 @@ TEST(Updater, LostDatagramsAreAskedForAgain) {
     const struct {
         const char* what;
         std::function<bool(int)> loseRequest, loseAnswer;
+        int lateBy = 0;
     } cases[] = {
         {"every third request", [](int n) { return n % 3 == 0; }, nullptr},
         {"every second answer", nullptr, [](int n) { return n % 2 == 0; }},
         {"the first three of each", [](int n) { return n <= 3; }, [](int n) { return n > 3 && n <= 6; }},
         {"bursts of four", [](int n) { return n % 20 < 4; }, nullptr},
+        // Each answer comes after its request was sent again, and its copy arrives while the
+        // next request waits: an answer to an earlier request must not be taken for it.
+        {"answers a try late", nullptr, nullptr, 1},
     };
     for (const auto& c : cases) {
         Transfer t;
@@ -310,6 +333,7 @@ TEST(Updater, LostDatagramsAreAskedForAgain) {
         SimLink link(converter);
         link.loseRequest = c.loseRequest;
         link.loseAnswer = c.loseAnswer;
+        link.lateBy = c.lateBy;
         Recorder rec;
         const UpdaterResult r = Updater(link, {}, rec).run(t.job);
         ASSERT_EQ(r.outcome, Outcome::Success) << c.what << ": " << r.message;
@@ -332,22 +356,29 @@ TEST(Updater, FailuresEndTheRunWithTheirOutcome) {
          "the converter at 127.0.0.1 does not answer on port 2008 or 2007 (5 tries of 500 ms each)"},
         {"read back differs", [](auto&, sim::ConverterConfig& c, auto&) { c.faultyCell = 0x8000 + 1234; },
          Outcome::VerifyMismatch, "verification mismatch: the converter holds a different byte at 0x84D2"},
-        {"no read back: the converter's CRC check", [](Transfer& t, sim::ConverterConfig& c, auto&) {
+        {"no read back: the converter's CRC check",
+         [](Transfer& t, sim::ConverterConfig& c, auto&) {
              c.faultyCell = 0x8000 + 1234;
              t.job.operations[0].readBack = false;
-         }, Outcome::DeviceRefused, "Finish: the memory does not hold what was sent"},
-        {"configuration image with a bad checksum", [](Transfer& t, auto&, auto&) {
+         },
+         Outcome::DeviceRefused, "Finish: the memory does not hold what was sent"},
+        {"configuration image with a bad checksum",
+         [](Transfer& t, auto&, auto&) {
              t.job.operations.erase(t.job.operations.begin());
              t.bank[image::kGeneralOffset + 0x28] ^= 1;
-             writeBytes(t.dir / "project" / "bin" / "bank.bin", {reinterpret_cast<const char*>(t.bank.data()), t.bank.size()});
-         }, Outcome::DeviceRefused, "general-block checksum does not hold"},
-        {"beyond the memory", [](Transfer& t, auto&, auto&) {
+             writeBytes(t.dir / "project" / "bin" / "bank.bin",
+                        {reinterpret_cast<const char*>(t.bank.data()), t.bank.size()});
+         },
+         Outcome::DeviceRefused, "general-block checksum does not hold"},
+        {"beyond the memory",
+         [](Transfer& t, auto&, auto&) {
              t.job.operations.erase(t.job.operations.begin());
              t.job.operations[0].startAddress = 0x7F000;
-         }, Outcome::DeviceRefused, "Write: the address range lies outside"},
-        {"firmware file missing", [](Transfer& t, auto&, auto&) {
-             std::filesystem::remove(t.dir / "MASTER" / kFirmwareFileName);
-         }, Outcome::FileProblem, "Sim41508.sim"},
+         },
+         Outcome::DeviceRefused, "Write: the address range lies outside"},
+        {"firmware file missing",
+         [](Transfer& t, auto&, auto&) { std::filesystem::remove(t.dir / "MASTER" / kFirmwareFileName); },
+         Outcome::FileProblem, "Sim41508.sim"},
     };
     for (const auto& c : cases) {
         Transfer t;
@@ -400,7 +431,8 @@ TEST(Updater, CancelStopsBeforeTheNextRequest) {
 
 TEST(SimulatedConverter, RepeatedRequestGetsTheSameAnswerAndOldSessionsAreRefused) {
     sim::SimulatedConverter converter(converterConfig());
-    auto ask = [&](std::uint8_t command, std::uint16_t seq, std::uint32_t session, std::vector<std::uint8_t> payload) {
+    auto ask = [&](std::uint8_t command, std::uint16_t seq, std::uint32_t session,
+                   std::vector<std::uint8_t> payload) {
         const auto a = converter.handle(boot::encode({command, seq, session, std::move(payload)}));
         EXPECT_TRUE(a);
         const auto p = boot::decode(*a);

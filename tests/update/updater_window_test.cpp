@@ -23,7 +23,8 @@ namespace {
 // A simulated converter on free loopback ports, and the job of option 2 for it.
 struct Converter {
     explicit Converter(std::vector<std::string> options) {
-        std::vector<std::string> argv = {CONVERTER_SIM, "--port", "0", "--port-sec", "0", "--protection", "CODE"};
+        std::vector<std::string> argv = {CONVERTER_SIM, "--port",       "0",   "--port-sec",
+                                         "0",           "--protection", "CODE"};
         argv.insert(argv.end(), options.begin(), options.end());
         child = std::make_unique<Child>(argv);
         child->waitForOutput("\n", 10000);
@@ -34,10 +35,12 @@ struct Converter {
             portSec = std::stoi(m[2]);
         }
         std::filesystem::create_directories(dir / "PROJECTS");
-        std::filesystem::copy(std::filesystem::path(TELVARI_FIXTURES) / "image" / "project", dir / "PROJECTS" / "Hall");
+        std::filesystem::copy(std::filesystem::path(TELVARI_FIXTURES) / "image" / "project",
+                              dir / "PROJECTS" / "Hall");
         std::filesystem::create_directories(dir / "PROJECTS" / "Hall" / "bin");
         image::BankCompiler compiler;
-        if (compiler.Build_Bank(dir / "PROJECTS" / "Hall")) (void)compiler.Save_Bank(dir / "PROJECTS" / "Hall");
+        if (compiler.Build_Bank(dir / "PROJECTS" / "Hall"))
+            (void)compiler.Save_Bank(dir / "PROJECTS" / "Hall");
     }
     UpdaterJob job() {
         UpdaterParameters p;
@@ -49,7 +52,8 @@ struct Converter {
         p.bootPort = port;
         p.bootPortSec = portSec;
         UpdaterJob j;
-        if (!writeParameterFile(dir / kParameterFileName, p) || !readUpdaterJob(dir / kParameterFileName, j)) return {};
+        if (!writeParameterFile(dir / kParameterFileName, p) || !readUpdaterJob(dir / kParameterFileName, j))
+            return {};
         return j;
     }
     TempDir dir;
@@ -57,7 +61,9 @@ struct Converter {
     int port = 0, portSec = 0;
 };
 
-template <class T> T* control(QWidget* w, const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+template <class T> T* control(QWidget* w, const char* name) {
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
 
 } // namespace
 

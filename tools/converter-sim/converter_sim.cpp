@@ -28,8 +28,12 @@ using namespace telvari;
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t printSignal = 0;
 
-void onStop(int) { stopSignal = 1; }
-void onPrint(int) { printSignal = 1; }
+void onStop(int) {
+    stopSignal = 1;
+}
+void onPrint(int) {
+    printSignal = 1;
+}
 
 struct Options {
     std::string address = "127.0.0.1";
@@ -88,9 +92,11 @@ Status saveMemory(const sim::SimulatedConverter& converter, const std::string& f
 int writeFirmwareFile(const Options& o) {
     // A recognisable pattern; a real firmware file comes from the maker.
     std::vector<std::uint8_t> code(o.firmwareSize);
-    for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8)) & 0xFF);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        code[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8)) & 0xFF);
     const auto file = update::makeFirmwareFile(0x8000, code);
-    if (const Status s = writeFileAtomic(o.writeFirmware, {reinterpret_cast<const char*>(file.data()), file.size()});
+    if (const Status s =
+            writeFileAtomic(o.writeFirmware, {reinterpret_cast<const char*>(file.data()), file.size()});
         !s) {
         std::cerr << "converter-sim: " << s.error() << '\n';
         return 1;
@@ -105,18 +111,23 @@ int main(int argc, char** argv) {
     Options o;
     CLI::App app{"Simulated converter: answers the updater on UDP, keeps a memory image"};
     app.add_option("--address", o.address, "IPv4 address to listen on")->capture_default_str();
-    app.add_option("--port", o.port, "Boot port (0: any free port)")->capture_default_str()->check(CLI::Range(0, 65535));
+    app.add_option("--port", o.port, "Boot port (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
     app.add_option("--port-sec", o.portSec, "Second boot port (0: any free port)")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
-    app.add_option("--protection", o.protections, "Accepted protection code (repeatable; default: the build's two)");
+    app.add_option("--protection", o.protections,
+                   "Accepted protection code (repeatable; default: the build's two)");
     app.add_option("--drop", o.dropPercent, "Drop this share of datagrams, in percent, each way")
         ->check(CLI::Range(0.0, 100.0));
     app.add_option("--seed", o.seed, "Seed of the drops")->capture_default_str();
     app.add_flag("--silent", o.silent, "Receive but never answer");
     app.add_option("--faulty-cell", o.faultyCell, "Flip a bit of the byte written at this address");
-    app.add_option("--memory-out", o.memoryOut, "Write the whole memory to this file when the simulator ends");
-    app.add_option("--write-firmware", o.writeFirmware, "Write a demonstration firmware file for 0x8000 and exit");
+    app.add_option("--memory-out", o.memoryOut,
+                   "Write the whole memory to this file when the simulator ends");
+    app.add_option("--write-firmware", o.writeFirmware,
+                   "Write a demonstration firmware file for 0x8000 and exit");
     app.add_option("--firmware-size", o.firmwareSize, "Code size of --write-firmware")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     if (!o.writeFirmware.empty()) return writeFirmwareFile(o);
@@ -145,8 +156,8 @@ int main(int argc, char** argv) {
     const int fds[2] = {bindUdp(address, o.port, ports[0]), bindUdp(address, o.portSec, ports[1])};
     for (int i = 0; i < 2; ++i) {
         if (fds[i] < 0) {
-            std::cerr << "converter-sim: cannot listen on " << o.address << " port " << (i ? o.portSec : o.port) << ": "
-                      << std::strerror(errno) << '\n';
+            std::cerr << "converter-sim: cannot listen on " << o.address << " port "
+                      << (i ? o.portSec : o.port) << ": " << std::strerror(errno) << '\n';
             return 2;
         }
     }
@@ -155,11 +166,11 @@ int main(int argc, char** argv) {
     converter.log = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
     converter.configurationWritten = [&converter] { printConfiguration(converter); };
 
-    struct sigaction stop{};
+    struct sigaction stop {};
     stop.sa_handler = onStop;
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
-    struct sigaction print{};
+    struct sigaction print {};
     print.sa_handler = onPrint;
     sigaction(SIGUSR1, &print, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
@@ -186,7 +197,8 @@ int main(int argc, char** argv) {
             std::uint8_t buffer[4096];
             sockaddr_in from{};
             socklen_t fromSize = sizeof from;
-            const ssize_t n = ::recvfrom(fds[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+            const ssize_t n =
+                ::recvfrom(fds[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
             if (n <= 0 || o.silent || dropped()) continue;
             const auto answer = converter.handle({buffer, static_cast<std::size_t>(n)});
             if (!answer || dropped()) continue;

@@ -27,7 +27,8 @@ Status defaultParameterFile(std::filesystem::path& file) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return Status::failure("the updater cannot find its own folder: " + ec.message());
     Folders folders;
-    if (Status s = Folders::of(buildLayout(), self.parent_path(), Environment::ofProcess(), folders); !s) return s;
+    if (Status s = Folders::of(buildLayout(), self.parent_path(), Environment::ofProcess(), folders); !s)
+        return s;
     file = folders.updaterParameterFile();
     return {};
 }
@@ -48,8 +49,8 @@ int runWithoutWindow(const std::filesystem::path& file, const update::UpdaterTim
     update::Updater updater(link, timing, listener);
     const update::UpdaterResult r = updater.run(job);
     if (r.outcome != update::Outcome::Success)
-        std::cerr << "Ethernet_Update: " << update::outcomeName(r.outcome) << " (exit code " << static_cast<int>(r.outcome)
-                  << ")\n";
+        std::cerr << "Ethernet_Update: " << update::outcomeName(r.outcome) << " (exit code "
+                  << static_cast<int>(r.outcome) << ")\n";
     return static_cast<int>(r.outcome);
 }
 
@@ -60,10 +61,11 @@ int main(int argc, char** argv) {
     std::string parameters;
     update::UpdaterTiming timing;
     {
-        CLI::App app{"Loads firmware and configuration into the converter as Ethernet_Update.xml says.\n"
-                     "Exit codes: 0 success, 1 bad parameter file, 2 file to load missing or wrong, 3 no answer,\n"
-                     "4 protection refused, 5 refused by the converter, 6 verification mismatch, 7 cancelled,\n"
-                     "8 network error."};
+        CLI::App app{
+            "Loads firmware and configuration into the converter as Ethernet_Update.xml says.\n"
+            "Exit codes: 0 success, 1 bad parameter file, 2 file to load missing or wrong, 3 no answer,\n"
+            "4 protection refused, 5 refused by the converter, 6 verification mismatch, 7 cancelled,\n"
+            "8 network error."};
         app.add_flag("--no-window", noWindow, "Work without a window; the log goes to standard output");
         app.add_option("--parameters", parameters,
                        "Parameter file (default: Ethernet_Update.xml where the configurator writes it)");
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
         window.showFailure(update::Outcome::BadParameters, QString::fromStdString(located.error()));
     } else if (const Status s = update::readUpdaterJob(file, job); !s) {
         window.showFailure(update::Outcome::BadParameters,
-                           QStringLiteral("The parameter file cannot be used: ") + QString::fromStdString(s.error()));
+                           QStringLiteral("The parameter file cannot be used: ") +
+                               QString::fromStdString(s.error()));
     } else {
         window.start(std::move(job));
     }

@@ -21,7 +21,8 @@ public:
     explicit Listener(UpdaterWindow* window) : window_(window) {}
     void operationStarted(int index, int count, const std::string& what) override {
         post([index, count, text = qs(what)](UpdaterWindow* w) {
-            w->L_Operation->setText(QStringLiteral("Operation %1 of %2: %3").arg(index + 1).arg(count).arg(text));
+            w->L_Operation->setText(
+                QStringLiteral("Operation %1 of %2: %3").arg(index + 1).arg(count).arg(text));
             w->PB_Progress->setValue(0);
         });
     }
@@ -37,13 +38,15 @@ public:
 
 private:
     template <class F> void post(F f) {
-        QMetaObject::invokeMethod(window_, [w = window_, f] { f(w); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window_, [w = window_, f] { f(w); }, Qt::QueuedConnection);
     }
     UpdaterWindow* window_;
     int lastPercent_ = -1;
 };
 
-UpdaterWindow::UpdaterWindow(update::UpdaterTiming timing, QWidget* parent) : QDialog(parent), timing_(timing) {
+UpdaterWindow::UpdaterWindow(update::UpdaterTiming timing, QWidget* parent)
+    : QDialog(parent), timing_(timing) {
     setObjectName(QStringLiteral("FEthernet_Update"));
     gui::applyWindowLook(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -87,7 +90,9 @@ UpdaterWindow::~UpdaterWindow() {
     if (worker_.joinable()) worker_.join();
 }
 
-void UpdaterWindow::appendLog(const QString& line) { M_Log->appendPlainText(line); }
+void UpdaterWindow::appendLog(const QString& line) {
+    M_Log->appendPlainText(line);
+}
 
 void UpdaterWindow::start(update::UpdaterJob job) {
     if (!job.title.empty()) setWindowTitle(qs(job.title));
@@ -96,11 +101,13 @@ void UpdaterWindow::start(update::UpdaterJob job) {
         update::UdpLink link;
         update::Updater updater(link, timing_, *listener_, &cancel_);
         update::UpdaterResult r = updater.run(job);
-        QMetaObject::invokeMethod(this, [this, r] { end(r); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, r] { end(r); }, Qt::QueuedConnection);
     });
 }
 
 void UpdaterWindow::showFailure(update::Outcome outcome, const QString& message) {
+    L_Operation->setText(QStringLiteral("Nothing was sent to the converter"));
     appendLog(message);
     end({outcome, message.toStdString()});
 }
@@ -110,7 +117,8 @@ void UpdaterWindow::end(update::UpdaterResult r) {
     result_ = r;
     const bool ok = r.outcome == update::Outcome::Success;
     if (ok) PB_Progress->setValue(100);
-    L_Result->setText(ok ? QStringLiteral("Update complete.") : QStringLiteral("Update failed: ") + qs(r.message));
+    L_Result->setText(ok ? QStringLiteral("Update complete.")
+                         : QStringLiteral("Update failed: ") + qs(r.message));
     QPalette palette = L_Result->palette();
     palette.setColor(QPalette::WindowText, ok ? QColor(0, 110, 0) : QColor(180, 0, 0));
     L_Result->setPalette(palette);

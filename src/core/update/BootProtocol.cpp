@@ -9,7 +9,8 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         t[i] = c;
     }
     return t;
@@ -20,21 +21,30 @@ constexpr auto kCrcTable = makeCrcTable();
 
 std::string resultText(Result r) {
     switch (r) {
-    case Result::Ok: return "done";
-    case Result::ProtectionRefused: return "the protection code was refused";
-    case Result::NoSession: return "no session is open";
-    case Result::OutOfRange: return "the address range lies outside the converter's memory";
-    case Result::BadRequest: return "the request was malformed";
-    case Result::CrcMismatch: return "the memory does not hold what was sent (CRC mismatch)";
-    case Result::ImageChecksumBad: return "the configuration image's general-block checksum does not hold";
-    case Result::Unsupported: return "the memory or bank type is not supported";
+    case Result::Ok:
+        return "done";
+    case Result::ProtectionRefused:
+        return "the protection code was refused";
+    case Result::NoSession:
+        return "no session is open";
+    case Result::OutOfRange:
+        return "the address range lies outside the converter's memory";
+    case Result::BadRequest:
+        return "the request was malformed";
+    case Result::CrcMismatch:
+        return "the memory does not hold what was sent (CRC mismatch)";
+    case Result::ImageChecksumBad:
+        return "the configuration image's general-block checksum does not hold";
+    case Result::Unsupported:
+        return "the memory or bank type is not supported";
     }
     return "unknown answer " + std::to_string(static_cast<int>(r));
 }
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
     crc = ~crc;
-    for (std::uint8_t b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    for (std::uint8_t b : bytes)
+        crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -42,8 +52,12 @@ Writer& Writer::u8(std::uint32_t v) {
     out_.push_back(static_cast<std::uint8_t>(v));
     return *this;
 }
-Writer& Writer::u16(std::uint32_t v) { return u8(v).u8(v >> 8); }
-Writer& Writer::u32(std::uint32_t v) { return u16(v).u16(v >> 16); }
+Writer& Writer::u16(std::uint32_t v) {
+    return u8(v).u8(v >> 8);
+}
+Writer& Writer::u32(std::uint32_t v) {
+    return u16(v).u16(v >> 16);
+}
 Writer& Writer::bytes(std::span<const std::uint8_t> b) {
     out_.insert(out_.end(), b.begin(), b.end());
     return *this;
@@ -83,7 +97,8 @@ std::vector<std::uint8_t> encode(const Packet& p) {
     w.u16(static_cast<std::uint32_t>(p.payload.size())).bytes(p.payload);
     std::vector<std::uint8_t> out = w.take();
     const std::uint32_t crc = crc32(out);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     return out;
 }
 

@@ -19,13 +19,14 @@ std::vector<std::uint8_t> makeFirmwareFile(std::uint32_t loadAddress, std::span<
     return out.take();
 }
 
-Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddress, std::vector<std::uint8_t>& code) {
+Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddress,
+                    std::vector<std::uint8_t>& code) {
     boot::Reader r(file);
     std::span<const std::uint8_t> magic;
     std::uint16_t version = 0, headerSize = 0;
     std::uint32_t load = 0, length = 0, codeCrc = 0, headCrc = 0;
-    if (!r.bytes(4, magic) || std::memcmp(magic.data(), "TVFW", 4) != 0 || !r.u16(version) || !r.u16(headerSize) ||
-        !r.u32(load) || !r.u32(length) || !r.u32(codeCrc) || !r.u32(headCrc))
+    if (!r.bytes(4, magic) || std::memcmp(magic.data(), "TVFW", 4) != 0 || !r.u16(version) ||
+        !r.u16(headerSize) || !r.u32(load) || !r.u32(length) || !r.u32(codeCrc) || !r.u32(headCrc))
         return Status::failure("is not a firmware file (no firmware header)");
     if (version != 1 || headerSize != kFirmwareHeaderSize)
         return Status::failure("has a firmware header of an unknown version");
@@ -36,7 +37,8 @@ Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddre
     const auto body = file.subspan(kFirmwareHeaderSize);
     if (crc32(body) != codeCrc) return Status::failure("is damaged: the code does not match its CRC");
     if (load != startAddress)
-        return Status::failure("is built for address " + hexText(load) + ", not for " + hexText(startAddress));
+        return Status::failure("is built for address " + hexText(load) + ", not for " +
+                               hexText(startAddress));
     code.assign(body.begin(), body.end());
     return {};
 }
@@ -44,7 +46,8 @@ Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddre
 Status loadTransferData(const JobOperation& op, std::vector<std::uint8_t>& data) {
     std::string bytes;
     if (Status s = readWholeFile(op.file, bytes); !s) return s;
-    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size());
     const std::string name = "\"" + op.file.string() + "\" ";
     if (op.bankType == kBankFirmware) {
         if (Status s = firmwareCode(raw, op.startAddress, data); !s) return Status::failure(name + s.error());

@@ -24,7 +24,8 @@ inline constexpr std::size_t kFirmwareHeaderSize = 24;
 std::vector<std::uint8_t> makeFirmwareFile(std::uint32_t loadAddress, std::span<const std::uint8_t> code);
 
 // Checks a firmware file's header and gives its code.
-Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddress, std::vector<std::uint8_t>& code);
+Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddress,
+                    std::vector<std::uint8_t>& code);
 
 // The bytes an operation sends: a firmware file's code, or a configuration image as it is.
 // The reason of a failure names the file.

@@ -40,7 +40,8 @@ Status UdpLink::send(std::span<const std::uint8_t> datagram) {
     // A refused earlier datagram (nobody listening) is reported on a later call; it says no
     // more than a lost one, so it is sent again.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (::send(fd_, datagram.data(), datagram.size(), 0) == static_cast<ssize_t>(datagram.size())) return {};
+        if (::send(fd_, datagram.data(), datagram.size(), 0) == static_cast<ssize_t>(datagram.size()))
+            return {};
         if (errno != ECONNREFUSED && errno != EINTR) return systemError("sending", errno);
     }
     return {};

@@ -12,10 +12,13 @@ namespace {
 using boot::Command;
 using boot::Result;
 
-UpdaterResult fail(Outcome outcome, std::string message) { return {outcome, std::move(message)}; }
+UpdaterResult fail(Outcome outcome, std::string message) {
+    return {outcome, std::move(message)};
+}
 
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -23,20 +26,30 @@ std::int64_t nowMs() {
 
 const char* outcomeName(Outcome outcome) {
     switch (outcome) {
-    case Outcome::Success: return "success";
-    case Outcome::BadParameters: return "bad parameter file";
-    case Outcome::FileProblem: return "file problem";
-    case Outcome::NoAnswer: return "no answer";
-    case Outcome::ProtectionRefused: return "protection refused";
-    case Outcome::DeviceRefused: return "refused by the converter";
-    case Outcome::VerifyMismatch: return "verification mismatch";
-    case Outcome::Cancelled: return "cancelled";
-    case Outcome::NetworkError: return "network error";
+    case Outcome::Success:
+        return "success";
+    case Outcome::BadParameters:
+        return "bad parameter file";
+    case Outcome::FileProblem:
+        return "file problem";
+    case Outcome::NoAnswer:
+        return "no answer";
+    case Outcome::ProtectionRefused:
+        return "protection refused";
+    case Outcome::DeviceRefused:
+        return "refused by the converter";
+    case Outcome::VerifyMismatch:
+        return "verification mismatch";
+    case Outcome::Cancelled:
+        return "cancelled";
+    case Outcome::NetworkError:
+        return "network error";
     }
     return "unknown";
 }
 
-Updater::Updater(DatagramLink& link, UpdaterTiming timing, UpdaterListener& listener, const std::atomic<bool>* cancel)
+Updater::Updater(DatagramLink& link, UpdaterTiming timing, UpdaterListener& listener,
+                 const std::atomic<bool>* cancel)
     : link_(link), timing_(timing), listener_(listener), cancel_(cancel) {
     timing_.blockSize = std::clamp<std::size_t>(timing_.blockSize, 16, boot::kMaxBlock);
 }
@@ -45,8 +58,8 @@ UpdaterResult Updater::run(const UpdaterJob& job) {
     const int count = static_cast<int>(job.operations.size());
     for (int i = 0; i < count; ++i) {
         const JobOperation& op = job.operations[static_cast<std::size_t>(i)];
-        const std::string what = std::string(op.bankType == kBankFirmware ? "Firmware" : "Configuration") + " " +
-                                 op.file.filename().string() + " to " + hexText(op.startAddress);
+        const std::string what = std::string(op.bankType == kBankFirmware ? "Firmware" : "Configuration") +
+                                 " " + op.file.filename().string() + " to " + hexText(op.startAddress);
         listener_.operationStarted(i, count, what);
         listener_.log("Operation " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + what);
         UpdaterResult r = runOperation(job, op);
@@ -61,33 +74,37 @@ UpdaterResult Updater::run(const UpdaterJob& job) {
     return {};
 }
 
-std::optional<UpdaterResult> Updater::request(Command command, std::vector<std::uint8_t> payload, const char* step,
-                                              Reply& reply) {
+std::optional<UpdaterResult> Updater::request(Command command, std::vector<std::uint8_t> payload,
+                                              const char* step, Reply& reply) {
     const boot::Packet packet{static_cast<std::uint8_t>(command), ++sequence_, session_, std::move(payload)};
     const std::vector<std::uint8_t> datagram = boot::encode(packet);
     const std::uint8_t expected = static_cast<std::uint8_t>(packet.command | boot::kReplyBit);
     for (int attempt = 0; attempt <= timing_.retries; ++attempt) {
         if (cancelled()) return fail(Outcome::Cancelled, "cancelled by the user");
-        if (Status s = link_.send(datagram); !s) return fail(Outcome::NetworkError, step + (": " + s.error()));
+        if (Status s = link_.send(datagram); !s)
+            return fail(Outcome::NetworkError, step + (": " + s.error()));
         const std::int64_t deadline = nowMs() + timing_.timeoutMs;
         for (std::int64_t left = timing_.timeoutMs; left > 0; left = deadline - nowMs()) {
             const auto answer = link_.receive(static_cast<int>(left));
             if (!answer) break;
             auto p = boot::decode(*answer);
             // Answers to earlier tries, or anything else, are passed over.
-            if (!p || p->command != expected || p->sequence != packet.sequence || p->session != session_) continue;
+            if (!p || p->command != expected || p->sequence != packet.sequence || p->session != session_)
+                continue;
             reply.payload = std::move(p->payload);
             reply.data = boot::Reader(reply.payload);
             std::uint8_t result = 0;
-            if (!reply.data.u8(result)) return fail(Outcome::DeviceRefused, std::string(step) + ": empty answer");
+            if (!reply.data.u8(result))
+                return fail(Outcome::DeviceRefused, std::string(step) + ": empty answer");
             reply.result = static_cast<Result>(result);
             return std::nullopt;
         }
         if (attempt < timing_.retries) listener_.log(std::string(step) + ": no answer, asking again");
     }
     return fail(Outcome::NoAnswer, std::string(step) + ": no answer from " + formatIpv4(peer_) + " port " +
-                                       std::to_string(port_) + " after " + std::to_string(timing_.retries + 1) +
-                                       " tries of " + std::to_string(timing_.timeoutMs) + " ms");
+                                       std::to_string(port_) + " after " +
+                                       std::to_string(timing_.retries + 1) + " tries of " +
+                                       std::to_string(timing_.timeoutMs) + " ms");
 }
 
 UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op, std::size_t& block) {
@@ -109,17 +126,19 @@ UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op
                 continue;
             }
             if (failed->outcome == Outcome::NoAnswer)
-                failed->message = "the converter at " + formatIpv4(op.address) + " does not answer on port " +
-                                  std::to_string(op.port) +
-                                  (op.portSec != op.port ? " or " + std::to_string(op.portSec) : std::string()) +
-                                  " (" + std::to_string(timing_.retries + 1) + " tries of " +
-                                  std::to_string(timing_.timeoutMs) + " ms each)";
+                failed->message =
+                    "the converter at " + formatIpv4(op.address) + " does not answer on port " +
+                    std::to_string(op.port) +
+                    (op.portSec != op.port ? " or " + std::to_string(op.portSec) : std::string()) + " (" +
+                    std::to_string(timing_.retries + 1) + " tries of " + std::to_string(timing_.timeoutMs) +
+                    " ms each)";
             return *failed;
         }
         if (reply.result == Result::ProtectionRefused)
             return fail(Outcome::ProtectionRefused, "the converter refused the protection code");
         if (reply.result != Result::Ok)
-            return fail(Outcome::DeviceRefused, "the converter refused the session: " + boot::resultText(reply.result));
+            return fail(Outcome::DeviceRefused,
+                        "the converter refused the session: " + boot::resultText(reply.result));
         std::uint16_t maxBlock = 0;
         if (!reply.data.u16(maxBlock) || maxBlock == 0)
             return fail(Outcome::DeviceRefused, "the converter's session answer is malformed");
@@ -146,7 +165,8 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
     };
     if (op.erase) {
         listener_.log("Erasing " + std::to_string(length) + " bytes at " + hexText(op.startAddress));
-        if (auto f = request(Command::Erase, boot::Writer().u32(op.startAddress).u32(length).take(), "Erase", reply))
+        if (auto f = request(Command::Erase, boot::Writer().u32(op.startAddress).u32(length).take(), "Erase",
+                             reply))
             return *f;
         if (reply.result != Result::Ok) return refused("Erase");
     }
@@ -168,7 +188,8 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
         for (std::size_t at = 0; at < data.size(); at += block) {
             const std::size_t n = std::min(block, data.size() - at);
             const std::uint32_t address = op.startAddress + static_cast<std::uint32_t>(at);
-            if (auto f = request(Command::Read, boot::Writer().u32(address).u16(static_cast<std::uint32_t>(n)).take(),
+            if (auto f = request(Command::Read,
+                                 boot::Writer().u32(address).u16(static_cast<std::uint32_t>(n)).take(),
                                  "Read back", reply))
                 return *f;
             if (reply.result != Result::Ok) return refused("Read back");
@@ -185,8 +206,8 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
         listener_.log("Read back and verified");
     }
 
-    if (auto f = request(Command::Finish, boot::Writer().u32(op.startAddress).u32(length).u32(crc).take(), "Finish",
-                         reply))
+    if (auto f = request(Command::Finish, boot::Writer().u32(op.startAddress).u32(length).u32(crc).take(),
+                         "Finish", reply))
         return *f;
     if (reply.result != Result::Ok) return refused("Finish");
 

@@ -41,7 +41,7 @@ enum class Outcome : int {
     DeviceRefused = 5,     // the converter refused a step (range, CRC, image checksum)
     VerifyMismatch = 6,    // the read-back differs from the file
     Cancelled = 7,
-    NetworkError = 8,      // no socket, or a send failed
+    NetworkError = 8, // no socket, or a send failed
 };
 
 struct UpdaterResult {
@@ -76,8 +76,8 @@ private:
     UpdaterResult runOperation(const UpdaterJob& job, const JobOperation& op);
     UpdaterResult openSession(const UpdaterJob& job, const JobOperation& op, std::size_t& block);
     // Sends one request and waits for its answer, asking again after each time-out.
-    std::optional<UpdaterResult> request(boot::Command command, std::vector<std::uint8_t> payload, const char* step,
-                                         Reply& reply);
+    std::optional<UpdaterResult> request(boot::Command command, std::vector<std::uint8_t> payload,
+                                         const char* step, Reply& reply);
     bool cancelled() const { return cancel_ && cancel_->load(); }
 
     DatagramLink& link_;

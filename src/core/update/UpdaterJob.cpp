@@ -62,7 +62,8 @@ public:
             fail(name, "\"" + *t + "\" is not an IPv4 address of four numbers from 0 to 255");
             return out;
         }
-        for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(std::stoi(parts[i]));
+        for (std::size_t i = 0; i < 4; ++i)
+            out[i] = static_cast<std::uint8_t>(std::stoi(parts[i]));
         return out;
     }
 
@@ -87,7 +88,8 @@ private:
 } // namespace
 
 std::string formatIpv4(const Ipv4& a) {
-    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." + std::to_string(a[3]);
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+           std::to_string(a[3]);
 }
 
 std::string hexText(std::uint32_t value) {
@@ -124,7 +126,9 @@ Status parseUpdaterJob(const pugi::xml_document& doc, const std::string& label, 
         ++n;
         JobOperation op;
         Fields o(node, label + ": Operation " + std::to_string(n) + ": ");
-        if (o.flag("Ope_GoToBoot_Before")) o.fail("Ope_GoToBoot_Before", "\"1\" is not supported: the converter must already be in its boot loader");
+        if (o.flag("Ope_GoToBoot_Before"))
+            o.fail("Ope_GoToBoot_Before",
+                   "\"1\" is not supported: the converter must already be in its boot loader");
         if (o.flag("Ope_GoToApp_Before")) o.fail("Ope_GoToApp_Before", "\"1\" is not supported");
         op.address = o.address("Ope_IP_Address", &job.device);
         op.port = static_cast<std::uint16_t>(o.number("Ope_Port", 65535));
@@ -138,13 +142,15 @@ Status parseUpdaterJob(const pugi::xml_document& doc, const std::string& label, 
         op.memoryType = static_cast<std::uint8_t>(o.number("Ope_Memory_Type", 255));
         op.bankType = static_cast<std::uint8_t>(o.number("Ope_Bank_Type", 255));
         if (o.ok() && op.bankType != kBankFirmware && op.bankType != kBankConfiguration)
-            o.fail("Ope_Bank_Type", "\"" + std::to_string(op.bankType) + "\" is neither 1 (firmware) nor 2 (configuration)");
+            o.fail("Ope_Bank_Type",
+                   "\"" + std::to_string(op.bankType) + "\" is neither 1 (firmware) nor 2 (configuration)");
         op.readBack = o.flag("Ope_Read_Back");
         op.writeCss = o.flag("Ope_Write_CSS");
         op.addressCss = o.number("Ope_Address_CSS", 0xFFFFFFFF);
         op.commandCss = static_cast<std::uint8_t>(o.number("Ope_Command_CSS", 255));
         op.goToAppAfter = o.flag("Ope_GoToApp_After");
-        if (o.ok() && (op.port == 0 || op.portSec == 0)) o.fail(op.port == 0 ? "Ope_Port" : "Ope_Port_Sec", "is 0");
+        if (o.ok() && (op.port == 0 || op.portSec == 0))
+            o.fail(op.port == 0 ? "Ope_Port" : "Ope_Port_Sec", "is 0");
         if (!o.ok()) return o.status();
         job.operations.push_back(std::move(op));
     }

@@ -45,7 +45,9 @@ struct UpdateOptions {
 class SteadyClock final : public update::ProbeClock {
 public:
     std::int64_t nowMs() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     start_)
+            .count();
     }
     bool pause(int ms) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -72,15 +74,18 @@ int runUpdater(const std::filesystem::path& program, const std::vector<std::stri
     std::string name = program.string();
     argv.push_back(name.data());
     std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
+    for (std::string& a : copies)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::cout.flush();
     pid_t pid = 0;
     if (const int e = posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ); e != 0)
-        return fail(kUpdaterNotStarted, "the updater \"" + name + "\" cannot be started: " + std::strerror(e));
+        return fail(kUpdaterNotStarted,
+                    "the updater \"" + name + "\" cannot be started: " + std::strerror(e));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return fail(kUpdaterNotStarted, std::string("waiting for the updater: ") + std::strerror(errno));
+        if (errno != EINTR)
+            return fail(kUpdaterNotStarted, std::string("waiting for the updater: ") + std::strerror(errno));
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return fail(kUpdaterNotStarted, "the updater ended on signal " + std::to_string(WTERMSIG(status)));
 }
@@ -106,7 +111,8 @@ int runUpdate(const UpdateOptions& o) {
     update::Probe probe(echo, clock);
     if (!probe.Send_Ping(address)) {
         if (const auto& failure = probe.openFailure())
-            return fail(kProbeNotPossible, failure->notPermitted ? texts[msg::kProbeNotPermitted] : failure->reason);
+            return fail(kProbeNotPossible,
+                        failure->notPermitted ? texts[msg::kProbeNotPermitted] : failure->reason);
         return fail(kDeviceNotFound, probe.ping_res() == 2 ? texts[836] : texts[837]);
     }
     std::cout << "The converter at " << address << " answers" << std::endl;
@@ -144,8 +150,11 @@ int runUpdate(const UpdateOptions& o) {
 Command addUpdateCommand(CLI::App& app) {
     auto o = std::make_shared<UpdateOptions>();
     CLI::App* update = app.add_subcommand(
-        "update", "Build the image, probe the converter and run the updater without its window; exit with its result");
-    update->add_option("PROJECT_DIR", o->projectDir, "Project folder")->required()->check(CLI::ExistingDirectory);
+        "update",
+        "Build the image, probe the converter and run the updater without its window; exit with its result");
+    update->add_option("PROJECT_DIR", o->projectDir, "Project folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
     update->add_option("--ip", o->ip, "The converter's IPv4 address")->required();
     const std::map<std::string, int> options = {{"both", update::FirmwareAndConfiguration},
                                                 {"firmware", update::FirmwareOnly},
@@ -153,15 +162,21 @@ Command addUpdateCommand(CLI::App& app) {
     update->add_option("--option", o->option, "What to load: both (default), firmware or configuration")
         ->transform(CLI::CheckedTransformer(options, CLI::ignore_case));
     update->add_flag("--read-back", o->readBack, "Read back and verify what was written");
-    update->add_option("--boot-port", o->bootPort, "The converter's boot port")->capture_default_str()->check(CLI::Range(1, 65535));
-    update->add_option("--boot-port-sec", o->bootPortSec, "The boot port tried when the first does not answer")
+    update->add_option("--boot-port", o->bootPort, "The converter's boot port")
         ->capture_default_str()
         ->check(CLI::Range(1, 65535));
-    update->add_option("--timeout-ms", o->timeoutMs, "The updater's wait for each answer")->check(CLI::Range(1, 60000));
-    update->add_option("--retries", o->retries, "The updater's further tries per request")->check(CLI::Range(0, 100));
+    update
+        ->add_option("--boot-port-sec", o->bootPortSec, "The boot port tried when the first does not answer")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 65535));
+    update->add_option("--timeout-ms", o->timeoutMs, "The updater's wait for each answer")
+        ->check(CLI::Range(1, 60000));
+    update->add_option("--retries", o->retries, "The updater's further tries per request")
+        ->check(CLI::Range(0, 100));
     update->add_option("--data-folder", o->dataFolder,
                        "Folder of Ethernet_Update.xml and MASTER (default: the configurator's data folder)");
-    update->add_option("--updater", o->updater, "The updater program (default: Ethernet_Update beside telvari-cli)");
+    update->add_option("--updater", o->updater,
+                       "The updater program (default: Ethernet_Update beside telvari-cli)");
     return {update, [o] { return runUpdate(*o); }};
 }
 
