@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         cli::addCheckCommand(app),
         cli::addBuildCommand(app),
         cli::addInspectCommand(app),
+        cli::addUpdateCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

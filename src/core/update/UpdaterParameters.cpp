@@ -23,20 +23,20 @@ void appendText(pugi::xml_node parent, const char* name, const std::string& text
     if (!text.empty()) element.text().set(text.c_str());
 }
 
-void appendOperation(pugi::xml_node operations, const Operation& op, bool readBack) {
+void appendOperation(pugi::xml_node operations, const Operation& op, const UpdaterParameters& p) {
     pugi::xml_node node = operations.append_child("Operation");
     appendText(node, "Ope_Protection_Enabled", "");
     appendText(node, "Ope_GoToBoot_Before", "0");
     appendText(node, "Ope_GoToApp_Before", "0");
     appendText(node, "Ope_IP_Address", "");
-    appendText(node, "Ope_Port", "2008");
-    appendText(node, "Ope_Port_Sec", "2007");
+    appendText(node, "Ope_Port", std::to_string(p.bootPort));
+    appendText(node, "Ope_Port_Sec", std::to_string(p.bootPortSec));
     appendText(node, "Ope_Erase_Memory", "0");
     appendText(node, "Ope_FileName", op.fileName);
     appendText(node, "Ope_Start_Address", op.startAddress);
     appendText(node, "Ope_Memory_Type", "0");
     appendText(node, "Ope_Bank_Type", op.bankType);
-    appendText(node, "Ope_Read_Back", readBack ? "1" : "0");
+    appendText(node, "Ope_Read_Back", p.readBack ? "1" : "0");
     appendText(node, "Ope_Write_CSS", op.writeCss);
     appendText(node, "Ope_Address_CSS", op.addressCss);
     appendText(node, "Ope_Command_CSS", "0x0B");
@@ -61,8 +61,8 @@ void Compile_XML_Parameter(pugi::xml_document& doc, const UpdaterParameters& p) 
     appendText(root, "Title", std::string("Tarvix - ") + product::kCode + " Ethernet Update");
     appendText(root, "IP_Address_Dev", p.ipAddress);
     appendText(root, "Application_Port", "10000");
-    appendText(root, "Boot_Port", "2008");
-    appendText(root, "Boot_Port_Sec", "2007");
+    appendText(root, "Boot_Port", std::to_string(p.bootPort));
+    appendText(root, "Boot_Port_Sec", std::to_string(p.bootPortSec));
     appendText(root, "Address_Protection", "0x78000");
     appendText(root.append_child("Protections"), "Protection",
                p.typeDev == pargen::kTypeMstp ? p.protections.mstp : p.protections.other);
@@ -72,12 +72,12 @@ void Compile_XML_Parameter(pugi::xml_document& doc, const UpdaterParameters& p) 
         // The converter returns to its application after the firmware only when nothing follows.
         const Operation firmware{(p.masterFolder / kFirmwareFileName).string(), "0x8000", "1", "1", "0x78100",
                                  p.option == FirmwareOnly ? "1" : "0"};
-        appendOperation(operations, firmware, p.readBack);
+        appendOperation(operations, firmware, p);
     }
     if (p.option == FirmwareAndConfiguration || p.option == ConfigurationOnly) {
         const Operation configuration{(p.projectFolder / "bin" / "bank.bin").string(), "0x66000", "2", "0",
                                       "0x50100", "1"};
-        appendOperation(operations, configuration, p.readBack);
+        appendOperation(operations, configuration, p);
     }
 }
 

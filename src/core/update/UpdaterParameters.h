@@ -37,6 +37,9 @@ struct UpdaterParameters {
     std::filesystem::path masterFolder;
     std::filesystem::path projectFolder;
     Protections protections = Protections::ofBuild();
+    // The converter's boot ports; a simulated converter on loopback may listen elsewhere.
+    int bootPort = 2008;
+    int bootPortSec = 2007;
 };
 
 // The BACnet mode of a project from its ParGen.xml: 0 when the file or its key is missing or

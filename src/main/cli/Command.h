@@ -18,6 +18,7 @@ Command addTextsCommand(CLI::App& app);
 Command addCheckCommand(CLI::App& app);
 Command addBuildCommand(CLI::App& app);
 Command addInspectCommand(CLI::App& app);
+Command addUpdateCommand(CLI::App& app);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);

@@ -1,0 +1,129 @@
+#include "update/BootProtocol.h"
+
+#include <array>
+
+namespace telvari::update::boot {
+namespace {
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+constexpr auto kCrcTable = makeCrcTable();
+
+} // namespace
+
+std::string resultText(Result r) {
+    switch (r) {
+    case Result::Ok:
+        return "done";
+    case Result::ProtectionRefused:
+        return "the protection code was refused";
+    case Result::NoSession:
+        return "no session is open";
+    case Result::OutOfRange:
+        return "the address range lies outside the converter's memory";
+    case Result::BadRequest:
+        return "the request was malformed";
+    case Result::CrcMismatch:
+        return "the memory does not hold what was sent (CRC mismatch)";
+    case Result::ImageChecksumBad:
+        return "the configuration image's general-block checksum does not hold";
+    case Result::Unsupported:
+        return "the memory or bank type is not supported";
+    }
+    return "unknown answer " + std::to_string(static_cast<int>(r));
+}
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+    crc = ~crc;
+    for (std::uint8_t b : bytes)
+        crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+Writer& Writer::u8(std::uint32_t v) {
+    out_.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+}
+Writer& Writer::u16(std::uint32_t v) {
+    return u8(v).u8(v >> 8);
+}
+Writer& Writer::u32(std::uint32_t v) {
+    return u16(v).u16(v >> 16);
+}
+Writer& Writer::bytes(std::span<const std::uint8_t> b) {
+    out_.insert(out_.end(), b.begin(), b.end());
+    return *this;
+}
+
+bool Reader::u8(std::uint8_t& v) {
+    if (left() < 1) return false;
+    v = in_[at_++];
+    return true;
+}
+bool Reader::u16(std::uint16_t& v) {
+    std::uint8_t lo = 0, hi = 0;
+    if (left() < 2) return false;
+    u8(lo);
+    u8(hi);
+    v = static_cast<std::uint16_t>(lo | (hi << 8));
+    return true;
+}
+bool Reader::u32(std::uint32_t& v) {
+    std::uint16_t lo = 0, hi = 0;
+    if (left() < 4) return false;
+    u16(lo);
+    u16(hi);
+    v = lo | (static_cast<std::uint32_t>(hi) << 16);
+    return true;
+}
+bool Reader::bytes(std::size_t n, std::span<const std::uint8_t>& out) {
+    if (left() < n) return false;
+    out = in_.subspan(at_, n);
+    at_ += n;
+    return true;
+}
+
+std::vector<std::uint8_t> encode(const Packet& p) {
+    Writer w;
+    w.u8(kMagic0).u8(kMagic1).u8(kVersion).u8(p.command).u16(p.sequence).u32(p.session);
+    w.u16(static_cast<std::uint32_t>(p.payload.size())).bytes(p.payload);
+    std::vector<std::uint8_t> out = w.take();
+    const std::uint32_t crc = crc32(out);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    return out;
+}
+
+std::optional<Packet> decode(std::span<const std::uint8_t> datagram) {
+    if (datagram.size() < kHeaderSize + kCrcSize) return std::nullopt;
+    Reader r(datagram);
+    std::uint8_t m0 = 0, m1 = 0, version = 0;
+    std::uint16_t length = 0;
+    Packet p;
+    r.u8(m0);
+    r.u8(m1);
+    r.u8(version);
+    r.u8(p.command);
+    r.u16(p.sequence);
+    r.u32(p.session);
+    r.u16(length);
+    if (m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
+    if (datagram.size() != kHeaderSize + length + kCrcSize) return std::nullopt;
+    std::span<const std::uint8_t> payload;
+    std::uint32_t crc = 0;
+    r.bytes(length, payload);
+    r.u32(crc);
+    if (crc != crc32(datagram.first(kHeaderSize + length))) return std::nullopt;
+    p.payload.assign(payload.begin(), payload.end());
+    return p;
+}
+
+} // namespace telvari::update::boot

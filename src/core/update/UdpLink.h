@@ -1,0 +1,24 @@
+#pragma once
+
+#include "update/Updater.h"
+
+namespace telvari::update {
+
+// A UDP socket connected to the one peer it talks to, so that the system passes on only
+// that peer's datagrams.
+class UdpLink final : public DatagramLink {
+public:
+    UdpLink() = default;
+    ~UdpLink() override;
+    UdpLink(const UdpLink&) = delete;
+    UdpLink& operator=(const UdpLink&) = delete;
+
+    Status connect(const Ipv4& address, std::uint16_t port) override;
+    Status send(std::span<const std::uint8_t> datagram) override;
+    std::optional<std::vector<std::uint8_t>> receive(int timeoutMs) override;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace telvari::update

@@ -1,0 +1,229 @@
+#include "update/Updater.h"
+
+#include "update/FirmwareFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace telvari::update {
+namespace {
+
+using boot::Command;
+using boot::Result;
+
+UpdaterResult fail(Outcome outcome, std::string message) {
+    return {outcome, std::move(message)};
+}
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+const char* outcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Success:
+        return "success";
+    case Outcome::BadParameters:
+        return "bad parameter file";
+    case Outcome::FileProblem:
+        return "file problem";
+    case Outcome::NoAnswer:
+        return "no answer";
+    case Outcome::ProtectionRefused:
+        return "protection refused";
+    case Outcome::DeviceRefused:
+        return "refused by the converter";
+    case Outcome::VerifyMismatch:
+        return "verification mismatch";
+    case Outcome::Cancelled:
+        return "cancelled";
+    case Outcome::NetworkError:
+        return "network error";
+    }
+    return "unknown";
+}
+
+Updater::Updater(DatagramLink& link, UpdaterTiming timing, UpdaterListener& listener,
+                 const std::atomic<bool>* cancel)
+    : link_(link), timing_(timing), listener_(listener), cancel_(cancel) {
+    timing_.blockSize = std::clamp<std::size_t>(timing_.blockSize, 16, boot::kMaxBlock);
+}
+
+UpdaterResult Updater::run(const UpdaterJob& job) {
+    const int count = static_cast<int>(job.operations.size());
+    for (int i = 0; i < count; ++i) {
+        const JobOperation& op = job.operations[static_cast<std::size_t>(i)];
+        const std::string what = std::string(op.bankType == kBankFirmware ? "Firmware" : "Configuration") +
+                                 " " + op.file.filename().string() + " to " + hexText(op.startAddress);
+        listener_.operationStarted(i, count, what);
+        listener_.log("Operation " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + what);
+        UpdaterResult r = runOperation(job, op);
+        if (r.outcome != Outcome::Success) {
+            r.message = "Operation " + std::to_string(i + 1) + " failed: " + r.message;
+            listener_.log(r.message);
+            return r;
+        }
+    }
+    listener_.log("Update complete: " + std::to_string(count) + (count == 1 ? " operation" : " operations") +
+                  " done.");
+    return {};
+}
+
+std::optional<UpdaterResult> Updater::request(Command command, std::vector<std::uint8_t> payload,
+                                              const char* step, Reply& reply) {
+    const boot::Packet packet{static_cast<std::uint8_t>(command), ++sequence_, session_, std::move(payload)};
+    const std::vector<std::uint8_t> datagram = boot::encode(packet);
+    const std::uint8_t expected = static_cast<std::uint8_t>(packet.command | boot::kReplyBit);
+    for (int attempt = 0; attempt <= timing_.retries; ++attempt) {
+        if (cancelled()) return fail(Outcome::Cancelled, "cancelled by the user");
+        if (Status s = link_.send(datagram); !s)
+            return fail(Outcome::NetworkError, step + (": " + s.error()));
+        const std::int64_t deadline = nowMs() + timing_.timeoutMs;
+        for (std::int64_t left = timing_.timeoutMs; left > 0; left = deadline - nowMs()) {
+            const auto answer = link_.receive(static_cast<int>(left));
+            if (!answer) break;
+            auto p = boot::decode(*answer);
+            // Answers to earlier tries, or anything else, are passed over.
+            if (!p || p->command != expected || p->sequence != packet.sequence || p->session != session_)
+                continue;
+            reply.payload = std::move(p->payload);
+            reply.data = boot::Reader(reply.payload);
+            std::uint8_t result = 0;
+            if (!reply.data.u8(result))
+                return fail(Outcome::DeviceRefused, std::string(step) + ": empty answer");
+            reply.result = static_cast<Result>(result);
+            return std::nullopt;
+        }
+        if (attempt < timing_.retries) listener_.log(std::string(step) + ": no answer, asking again");
+    }
+    return fail(Outcome::NoAnswer, std::string(step) + ": no answer from " + formatIpv4(peer_) + " port " +
+                                       std::to_string(port_) + " after " +
+                                       std::to_string(timing_.retries + 1) + " tries of " +
+                                       std::to_string(timing_.timeoutMs) + " ms");
+}
+
+UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op, std::size_t& block) {
+    std::random_device random;
+    for (const std::uint16_t port : {op.port, op.portSec}) {
+        if (Status s = link_.connect(op.address, port); !s) return fail(Outcome::NetworkError, s.error());
+        peer_ = op.address;
+        port_ = port;
+        session_ = random() | 1u;
+        listener_.log("Connecting to " + formatIpv4(op.address) + " port " + std::to_string(port));
+        boot::Writer w;
+        w.u32(job.protectionAddress).u8(op.memoryType).u8(op.bankType);
+        w.u8(static_cast<std::uint32_t>(job.protection.size()));
+        w.bytes({reinterpret_cast<const std::uint8_t*>(job.protection.data()), job.protection.size()});
+        Reply reply;
+        if (auto failed = request(Command::Open, w.take(), "Session", reply)) {
+            if (failed->outcome == Outcome::NoAnswer && port == op.port && op.portSec != op.port) {
+                listener_.log(failed->message + "; trying port " + std::to_string(op.portSec));
+                continue;
+            }
+            if (failed->outcome == Outcome::NoAnswer)
+                failed->message =
+                    "the converter at " + formatIpv4(op.address) + " does not answer on port " +
+                    std::to_string(op.port) +
+                    (op.portSec != op.port ? " or " + std::to_string(op.portSec) : std::string()) + " (" +
+                    std::to_string(timing_.retries + 1) + " tries of " + std::to_string(timing_.timeoutMs) +
+                    " ms each)";
+            return *failed;
+        }
+        if (reply.result == Result::ProtectionRefused)
+            return fail(Outcome::ProtectionRefused, "the converter refused the protection code");
+        if (reply.result != Result::Ok)
+            return fail(Outcome::DeviceRefused,
+                        "the converter refused the session: " + boot::resultText(reply.result));
+        std::uint16_t maxBlock = 0;
+        if (!reply.data.u16(maxBlock) || maxBlock == 0)
+            return fail(Outcome::DeviceRefused, "the converter's session answer is malformed");
+        block = std::min<std::size_t>(timing_.blockSize, maxBlock);
+        listener_.log("Session open (blocks of " + std::to_string(block) + " bytes)");
+        return {};
+    }
+    return fail(Outcome::NoAnswer, "no port to try");
+}
+
+UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& op) {
+    std::vector<std::uint8_t> data;
+    if (Status s = loadTransferData(op, data); !s) return fail(Outcome::FileProblem, s.error());
+    const auto length = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t crc = boot::crc32(data);
+    listener_.log("Loaded " + op.file.string() + ": " + std::to_string(length) + " bytes");
+
+    std::size_t block = 0;
+    if (UpdaterResult r = openSession(job, op, block); r.outcome != Outcome::Success) return r;
+
+    Reply reply;
+    auto refused = [&](const char* step) {
+        return fail(Outcome::DeviceRefused, std::string(step) + ": " + boot::resultText(reply.result));
+    };
+    if (op.erase) {
+        listener_.log("Erasing " + std::to_string(length) + " bytes at " + hexText(op.startAddress));
+        if (auto f = request(Command::Erase, boot::Writer().u32(op.startAddress).u32(length).take(), "Erase",
+                             reply))
+            return *f;
+        if (reply.result != Result::Ok) return refused("Erase");
+    }
+
+    const std::size_t total = data.size() * (op.readBack ? 2 : 1);
+    listener_.progress(0, total);
+    for (std::size_t at = 0; at < data.size(); at += block) {
+        const std::size_t n = std::min(block, data.size() - at);
+        boot::Writer w;
+        w.u32(op.startAddress + static_cast<std::uint32_t>(at)).u16(static_cast<std::uint32_t>(n));
+        w.bytes(std::span<const std::uint8_t>(data).subspan(at, n));
+        if (auto f = request(Command::Write, w.take(), "Write", reply)) return *f;
+        if (reply.result != Result::Ok) return refused("Write");
+        listener_.progress(at + n, total);
+    }
+    listener_.log("Written " + std::to_string(length) + " bytes at " + hexText(op.startAddress));
+
+    if (op.readBack) {
+        for (std::size_t at = 0; at < data.size(); at += block) {
+            const std::size_t n = std::min(block, data.size() - at);
+            const std::uint32_t address = op.startAddress + static_cast<std::uint32_t>(at);
+            if (auto f = request(Command::Read,
+                                 boot::Writer().u32(address).u16(static_cast<std::uint32_t>(n)).take(),
+                                 "Read back", reply))
+                return *f;
+            if (reply.result != Result::Ok) return refused("Read back");
+            std::span<const std::uint8_t> got;
+            if (!reply.data.bytes(n, got)) return fail(Outcome::DeviceRefused, "Read back: short answer");
+            const auto sent = std::span<const std::uint8_t>(data).subspan(at, n);
+            const auto diff = std::mismatch(sent.begin(), sent.end(), got.begin());
+            if (diff.first != sent.end())
+                return fail(Outcome::VerifyMismatch,
+                            "verification mismatch: the converter holds a different byte at " +
+                                hexText(address + static_cast<std::uint32_t>(diff.first - sent.begin())));
+            listener_.progress(data.size() + at + n, total);
+        }
+        listener_.log("Read back and verified");
+    }
+
+    if (auto f = request(Command::Finish, boot::Writer().u32(op.startAddress).u32(length).u32(crc).take(),
+                         "Finish", reply))
+        return *f;
+    if (reply.result != Result::Ok) return refused("Finish");
+
+    if (op.writeCss) {
+        boot::Writer w;
+        w.u32(op.addressCss).u8(op.commandCss).u32(op.startAddress).u32(length).u32(crc);
+        if (auto f = request(Command::WriteCss, w.take(), "CSS write", reply)) return *f;
+        if (reply.result != Result::Ok) return refused("CSS write");
+        listener_.log("CSS record written at " + hexText(op.addressCss));
+    }
+    if (op.goToAppAfter) {
+        if (auto f = request(Command::GoToApp, {}, "Go to application", reply)) return *f;
+        if (reply.result != Result::Ok) return refused("Go to application");
+        listener_.log("The converter starts its application");
+    }
+    return {};
+}
+
+} // namespace telvari::update

@@ -1,0 +1,125 @@
+// The updater's window against the simulated converter on loopback.
+#include "../core/TempDir.h"
+#include "../gui/GuiTestSupport.h"
+#include "Child.h"
+#include "UpdaterWindow.h"
+#include "image/BankCompiler.h"
+#include "update/UpdaterParameters.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <regex>
+
+using namespace telvari;
+using namespace telvari::update;
+
+namespace {
+
+// A simulated converter on free loopback ports, and the job of option 2 for it.
+struct Converter {
+    explicit Converter(std::vector<std::string> options) {
+        std::vector<std::string> argv = {CONVERTER_SIM, "--port",       "0",   "--port-sec",
+                                         "0",           "--protection", "CODE"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        child = std::make_unique<Child>(argv);
+        child->waitForOutput("\n", 10000);
+        std::smatch m;
+        const std::string first = child->output();
+        if (std::regex_search(first, m, std::regex("ports ([0-9]+) and ([0-9]+)"))) {
+            port = std::stoi(m[1]);
+            portSec = std::stoi(m[2]);
+        }
+        std::filesystem::create_directories(dir / "PROJECTS");
+        std::filesystem::copy(std::filesystem::path(TELVARI_FIXTURES) / "image" / "project",
+                              dir / "PROJECTS" / "Hall");
+        std::filesystem::create_directories(dir / "PROJECTS" / "Hall" / "bin");
+        image::BankCompiler compiler;
+        if (compiler.Build_Bank(dir / "PROJECTS" / "Hall"))
+            (void)compiler.Save_Bank(dir / "PROJECTS" / "Hall");
+    }
+    UpdaterJob job() {
+        UpdaterParameters p;
+        p.ipAddress = "127.0.0.1";
+        p.option = ConfigurationOnly;
+        p.readBack = true;
+        p.projectFolder = dir / "PROJECTS" / "Hall";
+        p.protections = {"CODE", "CODE"};
+        p.bootPort = port;
+        p.bootPortSec = portSec;
+        UpdaterJob j;
+        if (!writeParameterFile(dir / kParameterFileName, p) || !readUpdaterJob(dir / kParameterFileName, j))
+            return {};
+        return j;
+    }
+    TempDir dir;
+    std::unique_ptr<Child> child;
+    int port = 0, portSec = 0;
+};
+
+template <class T> T* control(QWidget* w, const char* name) {
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class UpdaterWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheOperationProgressAndLogUntilDone() {
+        Converter converter({});
+        QVERIFY(converter.port != 0);
+        updater::UpdaterWindow window({});
+        QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
+        window.show();
+        window.start(converter.job());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tarvix - KV41508 Ethernet Update"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.at(0).at(0).toInt(), 0);
+        QCOMPARE(control<QLabel>(&window, "L_Operation")->text(),
+                 QStringLiteral("Operation 1 of 1: Configuration bank.bin to 0x66000"));
+        QCOMPARE(control<QProgressBar>(&window, "PB_Progress")->value(), 100);
+        QCOMPARE(control<QLabel>(&window, "L_Result")->text(), QStringLiteral("Update complete."));
+        const QString log = control<QPlainTextEdit>(&window, "M_Log")->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Read back and verified")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Update complete: 1 operation done.")), qPrintable(log));
+        gui::test::saveScreenshot(&window, QStringLiteral("updater-done"));
+        QPushButton* close = control<QPushButton>(&window, "Btn_Close");
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        close->click();
+        QCOMPARE(window.result(), 0);
+        QVERIFY(!window.isVisible());
+    }
+
+    void cancelWaitsForTheTransferAndSaysSo() {
+        Converter converter({"--silent"});
+        QVERIFY(converter.port != 0);
+        UpdaterTiming slow;
+        slow.timeoutMs = 200;
+        slow.retries = 100;
+        updater::UpdaterWindow window(slow);
+        QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
+        window.show();
+        window.start(converter.job());
+        QTest::qWait(300);
+        QVERIFY(window.running());
+        QPushButton* button = control<QPushButton>(&window, "Btn_Close");
+        QCOMPARE(button->text(), QStringLiteral("Cancel"));
+        button->click();
+        QVERIFY(window.isVisible()); // it stays until the transfer has stopped
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(finished.at(0).at(0).toInt(), static_cast<int>(Outcome::Cancelled));
+        QCOMPARE(control<QLabel>(&window, "L_Result")->text(),
+                 QStringLiteral("Update failed: Operation 1 failed: cancelled by the user"));
+        gui::test::saveScreenshot(&window, QStringLiteral("updater-cancelled"));
+        button->click();
+        QCOMPARE(window.result(), static_cast<int>(Outcome::Cancelled));
+    }
+};
+
+QTEST_MAIN(UpdaterWindowTest)
+#include "updater_window_test.moc"

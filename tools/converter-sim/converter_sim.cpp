@@ -1,0 +1,241 @@
+// A simulated converter on loopback: the boot loader's side of the update protocol, for
+// trying the whole update path on one machine and for the end-to-end tests.
+#include "SimulatedConverter.h"
+
+#include "common/AtomicFile.h"
+#include "image/BankDecoder.h"
+#include "image/BankPrint.h"
+#include "update/FirmwareFile.h"
+#include "update/UpdaterParameters.h"
+
+#include <CLI/CLI.hpp>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace telvari;
+
+volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t printSignal = 0;
+
+void onStop(int) {
+    stopSignal = 1;
+}
+void onPrint(int) {
+    printSignal = 1;
+}
+
+struct Options {
+    std::string address = "127.0.0.1";
+    int port = 2008;
+    int portSec = 2007;
+    double dropPercent = 0;
+    unsigned seed = 1;
+    bool silent = false;
+    std::vector<std::string> protections;
+    std::string memoryOut;
+    std::string faultyCell;
+    std::string writeFirmware;
+    std::size_t firmwareSize = 65536;
+};
+
+int bindUdp(const in_addr& address, int port, std::uint16_t& bound) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<std::uint16_t>(port));
+    local.sin_addr = address;
+    socklen_t size = sizeof local;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    bound = ntohs(local.sin_port);
+    return fd;
+}
+
+std::uint32_t parseAddress(const std::string& text) {
+    std::size_t used = 0;
+    const unsigned long v = std::stoul(text, &used, 0);
+    if (used != text.size() || v > 0xFFFFFFFFul) throw std::invalid_argument(text);
+    return static_cast<std::uint32_t>(v);
+}
+
+void printConfiguration(const sim::SimulatedConverter& converter) {
+    image::DecodedImage decoded;
+    if (const Status s = image::decodeImage(converter.configuration(), decoded); !s) {
+        std::cout << "no configuration image: " << s.error() << '\n';
+        return;
+    }
+    std::cout << "Configuration image at 0x66000\n" << image::formatDecodedImage(decoded) << std::flush;
+}
+
+Status saveMemory(const sim::SimulatedConverter& converter, const std::string& file) {
+    const auto m = converter.memory();
+    return writeFileAtomic(file, {reinterpret_cast<const char*>(m.data()), m.size()});
+}
+
+int writeFirmwareFile(const Options& o) {
+    // A recognisable pattern; a real firmware file comes from the maker.
+    std::vector<std::uint8_t> code(o.firmwareSize);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        code[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8)) & 0xFF);
+    const auto file = update::makeFirmwareFile(0x8000, code);
+    if (const Status s =
+            writeFileAtomic(o.writeFirmware, {reinterpret_cast<const char*>(file.data()), file.size()});
+        !s) {
+        std::cerr << "converter-sim: " << s.error() << '\n';
+        return 1;
+    }
+    std::cout << o.writeFirmware << ": firmware of " << code.size() << " bytes for 0x8000\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"Simulated converter: answers the updater on UDP, keeps a memory image"};
+    app.add_option("--address", o.address, "IPv4 address to listen on")->capture_default_str();
+    app.add_option("--port", o.port, "Boot port (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--port-sec", o.portSec, "Second boot port (0: any free port)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--protection", o.protections,
+                   "Accepted protection code (repeatable; default: the build's two)");
+    app.add_option("--drop", o.dropPercent, "Drop this share of datagrams, in percent, each way")
+        ->check(CLI::Range(0.0, 100.0));
+    app.add_option("--seed", o.seed, "Seed of the drops")->capture_default_str();
+    app.add_flag("--silent", o.silent, "Receive but never answer");
+    app.add_option("--faulty-cell", o.faultyCell, "Flip a bit of the byte written at this address");
+    app.add_option("--memory-out", o.memoryOut,
+                   "Write the whole memory to this file when the simulator ends");
+    app.add_option("--write-firmware", o.writeFirmware,
+                   "Write a demonstration firmware file for 0x8000 and exit");
+    app.add_option("--firmware-size", o.firmwareSize, "Code size of --write-firmware")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+    if (!o.writeFirmware.empty()) return writeFirmwareFile(o);
+
+    sim::ConverterConfig config;
+    config.protections = o.protections;
+    if (config.protections.empty()) {
+        const auto build = update::Protections::ofBuild();
+        config.protections = {build.mstp, build.other};
+    }
+    if (!o.faultyCell.empty()) {
+        try {
+            config.faultyCell = parseAddress(o.faultyCell);
+        } catch (const std::exception&) {
+            std::cerr << "converter-sim: --faulty-cell \"" << o.faultyCell << "\" is not an address\n";
+            return 2;
+        }
+    }
+
+    in_addr address{};
+    if (::inet_pton(AF_INET, o.address.c_str(), &address) != 1) {
+        std::cerr << "converter-sim: \"" << o.address << "\" is not an IPv4 address\n";
+        return 2;
+    }
+    std::uint16_t ports[2] = {0, 0};
+    const int fds[2] = {bindUdp(address, o.port, ports[0]), bindUdp(address, o.portSec, ports[1])};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i] < 0) {
+            std::cerr << "converter-sim: cannot listen on " << o.address << " port "
+                      << (i ? o.portSec : o.port) << ": " << std::strerror(errno) << '\n';
+            return 2;
+        }
+    }
+
+    sim::SimulatedConverter converter(config);
+    converter.log = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
+    converter.configurationWritten = [&converter] { printConfiguration(converter); };
+
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+    struct sigaction print {};
+    print.sa_handler = onPrint;
+    sigaction(SIGUSR1, &print, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::cout << "converter-sim: listening on " << o.address << " ports " << ports[0] << " and " << ports[1]
+              << (o.silent ? " (silent)" : "") << std::endl;
+    std::cout << "Commands on standard input: print, save FILE, quit (SIGUSR1 prints too)" << std::endl;
+
+    std::mt19937 random(o.seed);
+    std::uniform_real_distribution<double> percent(0.0, 100.0);
+    auto dropped = [&] { return o.dropPercent > 0 && percent(random) < o.dropPercent; };
+
+    bool readStdin = true;
+    std::string pending;
+    while (!stopSignal) {
+        if (printSignal) {
+            printSignal = 0;
+            printConfiguration(converter);
+        }
+        pollfd p[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}};
+        if (::poll(p, 3, 200) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & POLLIN)) continue;
+            std::uint8_t buffer[4096];
+            sockaddr_in from{};
+            socklen_t fromSize = sizeof from;
+            const ssize_t n =
+                ::recvfrom(fds[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+            if (n <= 0 || o.silent || dropped()) continue;
+            const auto answer = converter.handle({buffer, static_cast<std::size_t>(n)});
+            if (!answer || dropped()) continue;
+            ::sendto(fds[i], answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize);
+        }
+        if (p[2].revents & (POLLIN | POLLHUP)) {
+            char chunk[512];
+            const ssize_t n = ::read(0, chunk, sizeof chunk);
+            if (n <= 0) {
+                readStdin = false; // no more commands; keep serving
+                continue;
+            }
+            pending.append(chunk, static_cast<std::size_t>(n));
+            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
+                const std::string line = pending.substr(0, eol);
+                pending.erase(0, eol + 1);
+                if (line == "print") {
+                    printConfiguration(converter);
+                } else if (line.rfind("save ", 0) == 0) {
+                    const Status s = saveMemory(converter, line.substr(5));
+                    std::cout << (s ? "saved " + line.substr(5) : s.error()) << std::endl;
+                } else if (line == "quit") {
+                    stopSignal = 1;
+                } else if (!line.empty()) {
+                    std::cout << "unknown command: " << line << std::endl;
+                }
+            }
+        }
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (!o.memoryOut.empty()) {
+        if (const Status s = saveMemory(converter, o.memoryOut); !s) {
+            std::cerr << "converter-sim: " << s.error() << '\n';
+            return 1;
+        }
+    }
+    std::cout << "converter-sim: stopped" << std::endl;
+    return 0;
+}

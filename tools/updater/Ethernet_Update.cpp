@@ -1,0 +1,118 @@
+// The updater: loads firmware and configuration images into the converter over UDP, as its
+// parameter file Ethernet_Update.xml says. The configurator starts it without arguments and
+// waits for it; its exit code tells success or the step that failed.
+#include "UpdaterWindow.h"
+
+#include "app/Folders.h"
+#include "update/UdpLink.h"
+#include "update/Updater.h"
+#include "update/UpdaterJob.h"
+
+#include <CLI/CLI.hpp>
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+using namespace telvari;
+
+// Where the parameter file lies: beside this program when portable, in the user's data
+// folder when installed; the same rule the configurator writes it by.
+Status defaultParameterFile(std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return Status::failure("the updater cannot find its own folder: " + ec.message());
+    Folders folders;
+    if (Status s = Folders::of(buildLayout(), self.parent_path(), Environment::ofProcess(), folders); !s)
+        return s;
+    file = folders.updaterParameterFile();
+    return {};
+}
+
+class ConsoleListener final : public update::UpdaterListener {
+public:
+    void log(const std::string& line) override { std::cout << line << std::endl; }
+};
+
+int runWithoutWindow(const std::filesystem::path& file, const update::UpdaterTiming& timing) {
+    update::UpdaterJob job;
+    if (const Status s = update::readUpdaterJob(file, job); !s) {
+        std::cerr << "Ethernet_Update: " << s.error() << '\n';
+        return static_cast<int>(update::Outcome::BadParameters);
+    }
+    ConsoleListener listener;
+    update::UdpLink link;
+    update::Updater updater(link, timing, listener);
+    const update::UpdaterResult r = updater.run(job);
+    if (r.outcome != update::Outcome::Success)
+        std::cerr << "Ethernet_Update: " << update::outcomeName(r.outcome) << " (exit code "
+                  << static_cast<int>(r.outcome) << ")\n";
+    return static_cast<int>(r.outcome);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool noWindow = false;
+    std::string parameters;
+    update::UpdaterTiming timing;
+    {
+        CLI::App app{
+            "Loads firmware and configuration into the converter as Ethernet_Update.xml says.\n"
+            "Exit codes: 0 success, 1 bad parameter file, 2 file to load missing or wrong, 3 no answer,\n"
+            "4 protection refused, 5 refused by the converter, 6 verification mismatch, 7 cancelled,\n"
+            "8 network error."};
+        app.add_flag("--no-window", noWindow, "Work without a window; the log goes to standard output");
+        app.add_option("--parameters", parameters,
+                       "Parameter file (default: Ethernet_Update.xml where the configurator writes it)");
+        app.add_option("--timeout-ms", timing.timeoutMs, "Wait for each answer, in milliseconds")
+            ->capture_default_str()
+            ->check(CLI::Range(1, 60000));
+        app.add_option("--retries", timing.retries, "Further tries after a request goes unanswered")
+            ->capture_default_str()
+            ->check(CLI::Range(0, 100));
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::ParseError& e) {
+            const int code = app.exit(e);
+            return code == 0 ? 0 : static_cast<int>(update::Outcome::BadParameters);
+        }
+    }
+
+    std::filesystem::path file = parameters;
+    Status located;
+    if (file.empty()) located = defaultParameterFile(file);
+
+    if (noWindow) {
+        if (!located) {
+            std::cerr << "Ethernet_Update: " << located.error() << '\n';
+            return static_cast<int>(update::Outcome::BadParameters);
+        }
+        return runWithoutWindow(file, timing);
+    }
+
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fputs("Ethernet_Update: no display found; use --no-window to work without one.\n", stderr);
+        return static_cast<int>(update::Outcome::BadParameters);
+    }
+    QApplication app(argc, argv);
+    updater::UpdaterWindow window(timing);
+    window.setWindowTitle(QStringLiteral("Ethernet Update"));
+    window.show();
+    update::UpdaterJob job;
+    if (!located) {
+        window.showFailure(update::Outcome::BadParameters, QString::fromStdString(located.error()));
+    } else if (const Status s = update::readUpdaterJob(file, job); !s) {
+        window.showFailure(update::Outcome::BadParameters,
+                           QStringLiteral("The parameter file cannot be used: ") +
+                               QString::fromStdString(s.error()));
+    } else {
+        window.start(std::move(job));
+    }
+    return window.exec();
+}
