@@ -50,9 +50,13 @@ int main(int argc, char** argv) {
     telvari::gui::MessageBoxPrompter prompter;
     telvari::gui::Application app(program, prompter, nullptr);
     telvari::gui::TFDALI_Access& page = app.daliAccess();
+    // Returns the time until painted; `shown` gets the time until show() returned (files read,
+    // grids filled, window laid out and mapped, nothing painted yet).
+    std::vector<double> shownTimes;
     const auto open = [&] {
         const Clock::time_point start = Clock::now();
         page.show();
+        shownTimes.push_back(msSince(start));
         QApplication::processEvents();
         const double ms = msSince(start);
         page.hide();
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
         return msSince(start);
     };
     const double first = open();
+    shownTimes.clear();
     std::vector<double> opens, parses, loads;
     for (int i = 0; i < runs; ++i) {
         parses.push_back(parse());
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     std::vector<double> emptyOpens;
     for (const char* name : {"DALI_Access.xml", "DALI2_Access.xml"})
         std::filesystem::rename(project / name, project / (std::string(name) + ".away"));
+    const double shown = median(shownTimes);
     for (int i = 0; i < runs; ++i) emptyOpens.push_back(open());
     // A window of the same size with nothing in it, for scale.
     QDialog blank;
@@ -110,7 +116,10 @@ int main(int argc, char** argv) {
     std::printf("opening without the files (window only), median of %d: %.2f ms\n", runs, median(emptyOpens));
     std::printf("an empty dialog of the same size shown and painted, median of %d: %.2f ms\n", runs, median(blankOpens));
     std::printf("DALI Access opening / parse-only ratio: %.2f\n", o / p);
-    bench::tableRow("DALI Access page opened with full files", o, p, 2.0, "bench_page_open " + std::to_string(runs));
+    bench::tableRow("DALI Access page shown with full files (show() returned)", shown, p, 2.0,
+                    "bench_page_open " + std::to_string(runs));
+    bench::tableRow("DALI Access page shown with full files and painted", o, p, 2.0,
+                    "bench_page_open " + std::to_string(runs));
     bench::tableRow("DALI Access files into the grids, no window", median(loads), p, 2.0,
                     "bench_page_open " + std::to_string(runs));
     return 0;
