@@ -93,6 +93,7 @@ TEST(DaliCheck, FirstFailureInOrder) {
         {"device type in lower case", {}, {with(RuleType, " led lamp ")}, std::nullopt},
         {"lower-case sensor is a sensor", {}, {with(RuleDevSen, "sensor")}, msg(2530, {1})},
         {"empty type", {}, {with(RuleType, "")}, msg(2529, {1})},
+        {"type with a character outside Latin-1", {}, {with(RuleType, "Dimmer\xE2\x82\xAC")}, msg(2529, {1})},
         {"channel 63", {}, {with(RuleChannel, "63")}, std::nullopt},
         {"channel 64", {}, {with(RuleChannel, "64")}, msg(2531, {1})},
         {"empty channel", {}, {with(RuleChannel, "")}, msg(2531, {1})},
@@ -336,6 +337,14 @@ TEST(DaliAccessFile, SaveWritesExactlyThisAndReadsBack) {
     EXPECT_EQ(back.functions.text(1, FunMnemonic), "a\"<&>");
     EXPECT_EQ(back.functionsInUse(), 2);
     EXPECT_FALSE(back.rules.checked(2, RuleEnable));
+
+    // Texts outside Latin-1 and long ones come back as typed.
+    const std::string typed = "Flur S\xC3\xBC" "d \xE2\x98\x80 " + std::string(100000, 'x');
+    back.rules.setText(2, RuleMnemonic, typed);
+    ASSERT_TRUE(back.saveRules(dir / kRulesFile));
+    DaliAccess again;
+    ASSERT_TRUE(again.loadRules(dir / kRulesFile));
+    EXPECT_EQ(again.rules.text(2, RuleMnemonic), typed);
     EXPECT_EQ(back.rules.text(3, RuleDevSen), "");
 }
 
