@@ -21,10 +21,16 @@ int strToIntDef(std::string_view text, int def) {
     return static_cast<int>(value);
 }
 
-bool intInRange(std::string_view text, int low, int high) {
+std::optional<int> strToInt(std::string_view text) {
     // Two defaults tell a failed reading from a number equal to one of them.
     const int a = strToIntDef(text, 0), b = strToIntDef(text, 1);
-    return a == b && a >= low && a <= high;
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+bool intInRange(std::string_view text, int low, int high) {
+    const std::optional<int> v = strToInt(text);
+    return v && *v >= low && *v <= high;
 }
 
 } // namespace telvari

@@ -84,6 +84,13 @@ int forEachRow(pugi::xml_node section, int limit, F&& f) {
     return count;
 }
 
+// A missing file is no error: the page keeps what the reset gave it.
+Status loadIfPresent(pugi::xml_document& doc, const fs::path& file, bool& present) {
+    std::error_code ec;
+    present = fs::exists(file, ec);
+    return present ? xml::load(doc, file) : Status();
+}
+
 pugi::xml_document newDocument(const char* rootName, pugi::xml_node& root) {
     pugi::xml_document doc;
     root = doc.append_child(rootName);
@@ -160,10 +167,9 @@ void DaliAccess::setAllDevices(DeviceColumn col, std::string_view value) {
 }
 
 Status DaliAccess::loadDevices(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return {};
     pugi::xml_document doc;
-    if (Status s = xml::load(doc, file); !s) return s;
+    bool present = false;
+    if (Status s = loadIfPresent(doc, file, present); !s || !present) return s;
     const pugi::xml_node root = xml::root(doc);
     for (int n = 0; n < kDeviceRows; ++n) {
         const int r = n + 1;
@@ -184,10 +190,9 @@ void DaliAccess::resetRulesAndFunctions() {
 }
 
 Status DaliAccess::loadRules(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return {};
     pugi::xml_document doc;
-    if (Status s = xml::load(doc, file); !s) return s;
+    bool present = false;
+    if (Status s = loadIfPresent(doc, file, present); !s || !present) return s;
     const std::string name = file.string();
     const pugi::xml_node root = doc.child(kRulesRoot);
     if (!root) return Status::failure(msg::kNoElement, {name, kRulesRoot});

@@ -24,9 +24,7 @@ std::optional<int> ruleFunctionNumber(std::string_view cell) {
     std::string_view text = trimmed(cell);
     if (text.empty()) return 0;
     text = text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), isBlankOrControl) - text.begin()));
-    const int a = strToIntDef(text, 0), b = strToIntDef(text, 1);
-    if (a != b) return std::nullopt;
-    return a;
+    return strToInt(text);
 }
 
 } // namespace telvari::dali
