@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +80,43 @@ struct AppFixture {
     ScriptedPrompter prompter;
     QList<QUrl> openedUrls;
     std::unique_ptr<Application> app;
+};
+
+// A configurator with the project "Plant" open, and the page under test, which `getter`
+// fetches from the application.
+template <typename Page>
+struct PlantPageFixture : AppFixture {
+    explicit PlantPageFixture(Page& (Application::*getter)()) : getter_(getter) {
+        QDir(folder.path()).mkpath("PROJECTS/Plant/bin");
+        rememberProject("Plant");
+        start();
+    }
+    Page& page() { return ((*app).*getter_)(); }
+    QString file(const char* name) const { return path(QStringLiteral("PROJECTS/Plant/") + name); }
+    void write(const char* name, const QByteArray& content) {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray read(const char* name) const {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void open() {
+        page().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page()));
+    }
+    template <typename T = QWidget> T* w(const char* name) { return find<T>(&page(), name); }
+    void click(const char* name) { w<QAbstractButton>(name)->click(); }
+    // Every message and question so far, as "kind: text".
+    QStringList said() const {
+        QStringList out;
+        for (const auto& m : prompter.messages) out << m.kind + ": " + m.text;
+        return out;
+    }
+
+private:
+    Page& (Application::*getter_)();
 };
 
 // Runs `action` on the next modal dialog once it is showing (for code that calls exec()).

@@ -31,40 +31,14 @@ const QByteArray kRules = "<DALI2_Access><DALI2_Functions_Rules>"
                           "</DALI2_SetAccess_Rules></DALI2_Access>";
 
 // A configurator with the project "Plant" open and its DALI Access page.
-struct PageFixture : AppFixture {
-    PageFixture() {
-        QDir(folder.path()).mkpath("PROJECTS/Plant/bin");
-        rememberProject("Plant");
-        start();
-    }
-    TFDALI_Access& page() { return app->daliAccess(); }
+struct PageFixture : PlantPageFixture<TFDALI_Access> {
+    PageFixture() : PlantPageFixture(&Application::daliAccess) {}
     DaliAccess& values() { return page().values(); }
-    QString file(const char* name) const { return path(QStringLiteral("PROJECTS/Plant/") + name); }
-    void write(const char* name, const QByteArray& content) {
-        QFile f(file(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QByteArray read(const char* name) const {
-        QFile f(file(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void open() {
-        page().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page()));
-    }
-    template <typename T = QWidget> T* w(const char* name) { return find<T>(&page(), name); }
-    void click(const char* name) { w<QAbstractButton>(name)->click(); }
     void tab(int index) { w<QTabWidget>("PC_DALI")->setCurrentIndex(index); }
     GridView* grid(const char* name) { return w<GridView>(name); }
     void current(const char* gridName, int row, int col) {
         GridView* g = grid(gridName);
         g->setCurrentIndex(g->gridModel().cellIndex(row, col));
-    }
-    QStringList said() const {
-        QStringList out;
-        for (const auto& m : prompter.messages) out << m.kind + ": " + m.text;
-        return out;
     }
 };
 

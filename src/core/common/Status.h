@@ -53,6 +53,9 @@ inline constexpr int kNoElement = 2674;         // file, element
 inline constexpr int kTooManyRows = 2675;       // file, rows, section, limit
 inline constexpr int kReplaceIncomplete = 2676; // file
 inline constexpr int kSecondWriteFailed = 2677; // file written, file not written; the reason follows
+inline constexpr int kRowLacksAttribute = 2678; // file, row, section, attribute
+inline constexpr int kRowsNotSaved = 2679;      // grid, filled row, empty key row, key, key, filled row
+inline constexpr int kNotAscii = 2680;          // grid, row, column, text
 } // namespace msg
 
 } // namespace telvari

@@ -87,6 +87,13 @@ Status load(pugi::xml_document& doc, const std::filesystem::path& file) {
     return {};
 }
 
+Status loadIfPresent(pugi::xml_document& doc, const std::filesystem::path& file, bool& present) {
+    std::error_code ec;
+    present = std::filesystem::exists(file, ec);
+    if (ec) return Status::failure(msg::kCannotRead, {file.string(), ec.message()});
+    return present ? load(doc, file) : Status();
+}
+
 pugi::xml_node root(const pugi::xml_document& doc) {
     pugi::xml_node first = doc.first_child();
     return first.type() == pugi::node_element ? first : pugi::xml_node();

@@ -25,6 +25,22 @@ bool parse(pugi::xml_document& doc, std::string_view bytes);
 // the file and, for bad XML, the parser's description with the line and column.
 Status load(pugi::xml_document& doc, const std::filesystem::path& file);
 
+// Loads `file` when it exists; `present` tells whether it does. A missing file is no error.
+Status loadIfPresent(pugi::xml_document& doc, const std::filesystem::path& file, bool& present);
+
+// Calls f(element) for every element child of `parent` in document order, whatever its
+// name (rows are taken by position); returns how many there were.
+template <typename F>
+int forEachElement(pugi::xml_node parent, F&& f) {
+    int count = 0;
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element) {
+            ++count;
+            f(n);
+        }
+    return count;
+}
+
 // The document's first node when it is an element, else an empty handle (whose lookups
 // all fall back to their defaults).
 pugi::xml_node root(const pugi::xml_document& doc);

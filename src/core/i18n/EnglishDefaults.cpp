@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 999> kDefaults = {{
+const std::array<Entry, 1002> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -1008,6 +1008,9 @@ const std::array<Entry, 999> kDefaults = {{
     {2675, "\"%s\" holds %d rows in %s, more than the %d this page can hold; the rows beyond are not shown"},
     {2676, "%s could not be read completely when this page opened, so the page shows only what could be read. Replace the file with what is shown?"},
     {2677, "%s was saved with the new content, but %s could not be written and still holds its old content:"},
+    {2678, "\"%s\": row %d of %s has no attribute %s"},
+    {2679, "%s - Row %d is filled but lies below row %d, whose %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
+    {2680, "%s - Row %d, %s: \"%s\" holds characters other than ASCII, which this file cannot carry"},
 }};
 
 } // namespace

@@ -65,14 +65,6 @@ std::uint32_t keyInt(pugi::xml_node root, const char* key, int def) {
     return asInt(xml::childText(root, key, ""), def);
 }
 
-// Loads `file` when it exists; `exists` tells whether it did.
-Status loadIfPresent(pugi::xml_document& doc, const fs::path& file, bool& exists) {
-    std::error_code ec;
-    exists = fs::exists(file, ec);
-    if (ec) return Status::failure(cat("\"", file.string(), "\": ", ec.message()));
-    return exists ? xml::load(doc, file) : Status();
-}
-
 std::string rowError(const char* what, std::size_t row, const char* attribute) {
     return cat(kDali2AccessFile, ": ", what, " ", std::to_string(row), " has no attribute ", attribute);
 }
@@ -133,7 +125,7 @@ Status BankCompiler::Build_Bank(const fs::path& projectFolder) {
     // Both rule and function readers walk the same file; it is parsed once.
     pugi::xml_document dali2;
     bool dali2Exists = false;
-    if (Status s = loadIfPresent(dali2, projectFolder / kDali2AccessFile, dali2Exists); !s) return s;
+    if (Status s = xml::loadIfPresent(dali2, projectFolder / kDali2AccessFile, dali2Exists); !s) return s;
     std::uint32_t ruleCount = 0;
     if (Status s = Read_DALI_Rules(dali2Exists ? &dali2 : nullptr, ruleCount); !s) return s;
     putU32(g, gen::kRuleCount, ruleCount);
@@ -160,7 +152,7 @@ Status BankCompiler::saveTo(const fs::path& file) const {
 Status BankCompiler::Read_ParGen(const fs::path& file) {
     pugi::xml_document doc;
     bool exists = false;
-    if (Status s = loadIfPresent(doc, file, exists); !s || !exists) return s;
+    if (Status s = xml::loadIfPresent(doc, file, exists); !s || !exists) return s;
     const pugi::xml_node root = xml::root(doc);
     const std::span<std::uint8_t> g(general_);
 
@@ -215,7 +207,7 @@ Status BankCompiler::Read_ParGen(const fs::path& file) {
 Status BankCompiler::Read_DALI_Devices(const fs::path& file) {
     pugi::xml_document doc;
     bool exists = false;
-    if (Status s = loadIfPresent(doc, file, exists); !s || !exists) return s;
+    if (Status s = xml::loadIfPresent(doc, file, exists); !s || !exists) return s;
 
     // One pass over the root's children instead of 320 lookups by name; as with a lookup,
     // the first element of a name is the one that counts.
@@ -271,12 +263,6 @@ Status findSection(const pugi::xml_document& doc, const char* section, pugi::xml
     return {};
 }
 
-template <typename F>
-void forEachRow(pugi::xml_node section, F&& f) {
-    for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling())
-        if (row.type() == pugi::node_element) f(row);
-}
-
 } // namespace
 
 namespace {
@@ -325,7 +311,7 @@ Status BankCompiler::Read_DALI_Rules(const pugi::xml_document* dali2, std::uint3
 
     // An image that silently dropped rules would load a configuration that is not the project's.
     std::size_t enabledRows = 0;
-    forEachRow(section, [&](pugi::xml_node row) { enabledRows += enabled(row); });
+    xml::forEachElement(section, [&](pugi::xml_node row) { enabledRows += enabled(row); });
     if (enabledRows > kMaxRules)
         return Status::failure(cat(kDali2AccessFile, " holds ", std::to_string(enabledRows),
                                    " enabled access rules; the image takes at most ", std::to_string(kMaxRules)));
@@ -333,7 +319,7 @@ Status BankCompiler::Read_DALI_Rules(const pugi::xml_document* dali2, std::uint3
     long long positionCount = -1;
     std::size_t rowNumber = 0;
     Status failed;
-    forEachRow(section, [&](pugi::xml_node row) {
+    xml::forEachElement(section, [&](pugi::xml_node row) {
         ++rowNumber;
         if (!failed || !enabled(row)) return;
         const auto a = attributesByName(row, kRuleAttributes);
@@ -375,14 +361,13 @@ Status BankCompiler::Read_DALI_Functions(const pugi::xml_document* dali2) {
     pugi::xml_node section;
     if (Status s = findSection(*dali2, kFunctionsSection, section); !s) return s;
 
-    std::size_t rows = 0;
-    forEachRow(section, [&](pugi::xml_node) { ++rows; });
+    const auto rows = static_cast<std::size_t>(xml::forEachElement(section, [](pugi::xml_node) {}));
     if (rows > kMaxFunctions)
         return Status::failure(cat(kDali2AccessFile, " holds ", std::to_string(rows),
                                    " function rows; the image takes at most ", std::to_string(kMaxFunctions)));
 
     std::size_t slot = 0;
-    forEachRow(section, [&](pugi::xml_node row) {
+    xml::forEachElement(section, [&](pugi::xml_node row) {
         const auto a = attributesByName(row, kFunctionAttributes);
         FunctionRecord& f = functions_[++slot];
         f.function = static_cast<std::uint8_t>(Code_Function(orEmpty(a[FnFunction])));

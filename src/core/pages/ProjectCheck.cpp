@@ -3,6 +3,7 @@
 #include "common/ValueChecks.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
+#include "pages/variants/ModbusTcpMaster.h"
 
 #include <optional>
 
@@ -38,10 +39,22 @@ void checkDali(const fs::path& folder, const TextTable& texts, std::vector<PageP
         problems.push_back({dali::kRulesFile, m->format(texts)});
 }
 
+// The pages of the other variants: one file each, read and checked as the page does.
+template <typename Page>
+void checkTablePage(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+    Page page;
+    const char* name = kProjectFileNames[static_cast<std::size_t>(page.spec().file)];
+    const fs::path file = folder / name;
+    if (!present(file)) return;
+    if (Status s = page.load(file); !s) problems.push_back({name, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
+}
+
 // One entry per page that owns files, in the order of the configuration steps.
 constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PageProblem>&) = {
     &checkParGen,
     &checkDali,
+    &checkTablePage<variants::ModbusTcpMaster>,
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/TFSoftOptions.h"
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
+#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -26,6 +27,7 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
+    modbusTcpMaster_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -36,12 +38,13 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(), parGen_.get(), daliAccess_.get()};
+                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    modbusTcpMaster_.reset();
     boot_.reset();
     daliAccess_.reset();
     parGen_.reset();

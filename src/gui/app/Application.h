@@ -16,6 +16,7 @@ class TFParGen;
 class TFDALI_Access;
 class TFBoot;
 class TFSoftOptions;
+class TFModbus_TCP_Master_Set_Access;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -37,6 +38,7 @@ public:
     TFParGen& parGen() { return *parGen_; }
     TFDALI_Access& daliAccess() { return *daliAccess_; }
     TFBoot& boot() { return *boot_; }
+    TFModbus_TCP_Master_Set_Access& modbusTcpMaster() { return *modbusTcpMaster_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -51,6 +53,8 @@ private:
     std::unique_ptr<TFParGen> parGen_;
     std::unique_ptr<TFDALI_Access> daliAccess_;
     std::unique_ptr<TFBoot> boot_;
+    // The pages of the other variants.
+    std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusTcpMaster_;
 };
 
 } // namespace telvari::gui

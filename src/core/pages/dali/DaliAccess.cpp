@@ -1,6 +1,7 @@
 #include "pages/dali/DaliAccess.h"
 
 #include "app/Product.h"
+#include "common/GridRows.h"
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/ValueChecks.h"
@@ -58,37 +59,14 @@ std::string deviceElement(int n, const char* suffix) { return "DALI_ID_DEVICE_" 
 
 bool isBlank(const std::string& text) { return trimmed(text).empty(); }
 
-// The first row from 1 whose `key` cell is blank, or rowCount() when there is none.
-int firstBlankRow(const Grid& grid, int key) {
-    int r = 1;
-    while (r < grid.rowCount() && !isBlank(grid.text(r, key))) ++r;
-    return r;
-}
-
-std::optional<DroppedRow> firstFilledBelow(const Grid& grid, int key) {
-    const int end = firstBlankRow(grid, key);
-    for (int r = end + 1; r < grid.rowCount(); ++r)
-        for (int c = 1; c < grid.colCount(); ++c)
-            if (!isBlank(grid.text(r, c))) return DroppedRow{r, end};
-    return std::nullopt;
-}
-
-// The element children of a section in order: the rows, whatever their names.
+// The element children of a section in order, the first `limit` of them handed to f with
+// their row number; returns how many there were.
 template <typename F>
 int forEachRow(pugi::xml_node section, int limit, F&& f) {
     int count = 0;
-    for (pugi::xml_node n = section.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
+    return xml::forEachElement(section, [&](pugi::xml_node n) {
         if (++count <= limit) f(count, n);
-    }
-    return count;
-}
-
-// A missing file is no error: the page keeps what the reset gave it.
-Status loadIfPresent(pugi::xml_document& doc, const fs::path& file, bool& present) {
-    std::error_code ec;
-    present = fs::exists(file, ec);
-    return present ? xml::load(doc, file) : Status();
+    });
 }
 
 pugi::xml_document newDocument(const char* rootName, pugi::xml_node& root) {
@@ -169,7 +147,7 @@ void DaliAccess::setAllDevices(DeviceColumn col, std::string_view value) {
 Status DaliAccess::loadDevices(const fs::path& file) {
     pugi::xml_document doc;
     bool present = false;
-    if (Status s = loadIfPresent(doc, file, present); !s || !present) return s;
+    if (Status s = xml::loadIfPresent(doc, file, present); !s || !present) return s;
     const pugi::xml_node root = xml::root(doc);
     for (int n = 0; n < kDeviceRows; ++n) {
         const int r = n + 1;
@@ -192,7 +170,7 @@ void DaliAccess::resetRulesAndFunctions() {
 Status DaliAccess::loadRules(const fs::path& file) {
     pugi::xml_document doc;
     bool present = false;
-    if (Status s = loadIfPresent(doc, file, present); !s || !present) return s;
+    if (Status s = xml::loadIfPresent(doc, file, present); !s || !present) return s;
     const std::string name = file.string();
     const pugi::xml_node root = doc.child(kRulesRoot);
     if (!root) return Status::failure(msg::kNoElement, {name, kRulesRoot});

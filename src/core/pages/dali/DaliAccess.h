@@ -2,6 +2,7 @@
 
 #include "common/CheckMessage.h"
 #include "common/Grid.h"
+#include "common/GridRows.h"
 #include "common/Status.h"
 
 #include <array>
@@ -68,14 +69,6 @@ std::string Check_ReCall_Level(std::string_view text);
 
 // The 81 targets of a function: the 64 channels, the 16 groups and broadcast.
 const std::vector<std::string>& channelItems();
-
-// A filled row that saving would drop, because it lies below the first row whose key cell
-// (Dev/Sen of a rule, Function of a function) is empty.
-struct DroppedRow {
-    int row;      // the first such filled row
-    int emptyRow; // the empty key row above it, where the saved list ends
-    bool operator==(const DroppedRow&) const = default;
-};
 
 // The DALI access page: the devices present, the access rules and the logic functions,
 // kept in DALI_Access.xml and DALI2_Access.xml. The three grids are the only store; the

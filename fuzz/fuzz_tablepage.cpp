@@ -1,0 +1,43 @@
+// The pages of rows saved as attributes, through the Modbus TCP master page: whatever loads
+// saves into a file that loads back without complaint and saves again byte for byte; the
+// check always answers, and so do the questions OK asks.
+#include "FuzzSupport.h"
+#include "common/AtomicFile.h"
+#include "i18n/TextTable.h"
+#include "pages/variants/ModbusTcpMaster.h"
+
+using namespace telvari;
+using namespace telvari::variants;
+
+namespace {
+
+std::string saved(const TablePage& page, const char* name) {
+    const auto file = scratchFolder() / name;
+    if (!page.save(file)) broken("the page could not be saved");
+    std::string bytes;
+    if (!readWholeFile(file, bytes)) broken("a saved file could not be read");
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const TextTable texts = [] {
+        TextTable t;
+        t.Set_Default_Texts();
+        return t;
+    }();
+    const auto in = scratchFolder() / "input.xml";
+    writeFile(in, asText(data, size));
+    ModbusTcpMaster first;
+    (void)first.load(in);
+    if (const auto m = first.Controllo_dati()) (void)m->format(texts);
+    for (std::size_t g = 0; g < first.gridCount(); ++g)
+        if (const auto d = first.droppedRow(g)) (void)first.droppedQuestion(g, *d, texts);
+    const std::string bytes = saved(first, "saved.xml");
+
+    ModbusTcpMaster second;
+    if (!second.load(scratchFolder() / "saved.xml")) broken("the saved file could not be read back");
+    if (saved(second, "saved.xml") != bytes) broken("the rows changed through a save and a load");
+    return 0;
+}

@@ -1,0 +1,149 @@
+#include "pages/variants/ModbusTcpMaster.h"
+
+#include "common/IntConv.h"
+#include "common/Text.h"
+#include "common/ValueChecks.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace telvari::variants {
+
+namespace {
+
+using M = ModbusTcpMaster;
+
+constexpr std::string_view kCoilStatus = "Coil Status";
+constexpr std::string_view kInputStatus = "Input Status";
+constexpr std::array<std::string_view, 4> kReadTypes = {kCoilStatus, kInputStatus, "Holding Register", "Input Register"};
+constexpr std::array<std::string_view, 2> kWriteTypes = {kCoilStatus, "Holding Register"};
+constexpr std::array<std::string_view, 8> kBits = {"0", "1", "2", "3", "4", "5", "6", "7"};
+
+constexpr std::uint32_t kOrange = 0xFFD8B0, kBlue = 0xE0FAFE, kGreen = 0xA8FFA8, kPink = 0xFCD6F4,
+                        kYellow = 0xFFFFA8, kWhite = 0xFFFFFF;
+constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
+
+// clang-format off
+constexpr ColumnSpec kReadColumns[M::kReadColumns] = {
+    {.header = 1108, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1109, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
+    {.header = 1110, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address"},
+    {.header = 1111, .width = 45, .colour = kBlue, .editor = kText, .attribute = "Port"},
+    {.header = 1112, .width = 55, .colour = kBlue, .editor = kText, .attribute = "Slave_ID"},
+    {.header = 1113, .width = 100, .colour = kBlue, .editor = kList, .items = kReadTypes, .attribute = "Type"},
+    {.header = 1114, .width = 55, .colour = kBlue, .editor = kText, .attribute = "Address"},
+    {.header = 1115, .width = 45, .colour = kBlue, .editor = kText, .attribute = "NPoint"},
+    {.header = 1116, .width = 60, .colour = kGreen, .editor = kText, .attribute = "PollTime"},
+    {.header = 1117, .width = 64, .colour = kGreen, .editor = kText, .attribute = "MaxError"},
+    {.header = 1118, .width = 60, .colour = kPink, .editor = kList, .attribute = "Position"},
+    {.header = 1119, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit"},
+    {.header = 1120, .width = 40, .colour = kYellow, .editor = kCheck, .attribute = "Swap", .whenMissing = "N"},
+    {.header = 1121, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+};
+
+// On Change and On CMD are kept hidden and always written as "N": this converter sends its
+// write requests by their poll time only.
+constexpr ColumnSpec kWriteColumns[M::kWriteColumns] = {
+    {.header = 1122, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1123, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
+    {.header = 1124, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address"},
+    {.header = 1125, .width = 45, .colour = kBlue, .editor = kText, .attribute = "Port"},
+    {.header = 1126, .width = 55, .colour = kBlue, .editor = kText, .attribute = "Slave_ID"},
+    {.header = 1127, .width = 100, .colour = kBlue, .editor = kList, .items = kWriteTypes, .attribute = "Type"},
+    {.header = 1128, .width = 55, .colour = kBlue, .editor = kText, .attribute = "Address"},
+    {.header = 1129, .width = 45, .colour = kBlue, .editor = kText, .attribute = "NPoint"},
+    {.header = 1130, .width = 60, .colour = kGreen, .editor = kText, .attribute = "PollTime"},
+    {.header = 1131, .width = 66, .colour = kGreen, .editor = kCheck, .hidden = true, .attribute = "OnChange", .savedAs = "N"},
+    {.header = 1132, .width = 56, .colour = kGreen, .editor = kCheck, .hidden = true, .attribute = "OnCMD", .whenMissing = "N", .savedAs = "N"},
+    {.header = 1133, .width = 62, .colour = kGreen, .editor = kText, .attribute = "MaxError"},
+    {.header = 1134, .width = 55, .colour = kPink, .editor = kList, .attribute = "Position"},
+    {.header = 1135, .width = 55, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit"},
+    {.header = 1136, .width = 40, .colour = kYellow, .editor = kCheck, .attribute = "Swap", .whenMissing = "N"},
+    {.header = 1137, .width = 212, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+};
+
+// A request is tested when its Enable, trimmed, is "Y" in either letter case.
+constexpr EnableRule kEnabled{.column = 1, .trim = true, .ignoreCase = true};
+
+constexpr GridSpec kGrids[] = {
+    {"ACG_Modbus_Read", "TS_Modbus_Read", 1106, "Modbus_Read", M::kRows, kReadColumns, M::RdIp, kEnabled, false, 1161, 1138},
+    {"ACG_Modbus_Write", "TS_Modbus_Write", 1107, "Modbus_Write", M::kRows, kWriteColumns, M::WrIp, kEnabled, false, 1161, 1138},
+};
+// clang-format on
+
+constexpr PageSpec kPage{ProjectFile::ModbusTcpMasterSetAccess, 1100, "PROFINET_Master_to_Modbus_TCP_Master", "row",
+                         nullptr, kGrids};
+
+// What the checks of the two grids differ in: columns, texts and limits.
+struct Steps {
+    int maxErrorCol, positionCol, bitCol;
+    int firstText; // Slave IP Address; the other texts follow in step order
+    int pollLow;
+    int area;
+    bool readGrid;
+};
+constexpr Steps kReadSteps{M::RdMaxError, M::RdPosition, M::RdBit, 1139, 1, M::NByte_IN, true};
+constexpr Steps kWriteSteps{M::WrMaxError, M::WrPosition, M::WrBit, 1150, 0, M::NByte_OUT, false};
+constexpr int kMaxTime = 100000000;
+
+std::vector<std::string> numbers(int count) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) out.push_back(std::to_string(i));
+    return out;
+}
+
+std::string upperTrimmed(std::string_view text) {
+    std::string out(trimmed(text));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Columns 1 to 8 are the same in both grids, so their steps name the read grid's columns.
+static_assert(int{M::RdPollTime} == int{M::WrPollTime});
+
+std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
+    const auto text = [&](int step) { return s.firstText + step - 1; };
+    if (Check_IP_Address(g.text(r, M::RdIp))) return RowFailure{text(1)};
+    if (!intInRange(g.text(r, M::RdPort), 0, 65535)) return RowFailure{text(2)};
+    if (!intInRange(g.text(r, M::RdSlaveId), 1, 247)) return RowFailure{text(3)};
+    if (trimmed(g.text(r, M::RdType)).empty()) return RowFailure{text(4)};
+    if (!intInRange(g.text(r, M::RdAddress), 0, 65535)) return RowFailure{text(5)};
+    const std::string type = upperTrimmed(g.text(r, M::RdType));
+    const bool bitType = type == "COIL STATUS" || (s.readGrid && type == "INPUT STATUS");
+    const int maxPoints = s.readGrid ? (bitType ? 2000 : 125) : (bitType ? 1968 : 123);
+    if (!intInRange(g.text(r, M::RdNPoint), 1, maxPoints)) return RowFailure{text(6), maxPoints};
+    if (!intInRange(g.text(r, M::RdPollTime), s.pollLow, kMaxTime)) return RowFailure{text(7)};
+    if (!intInRange(g.text(r, s.maxErrorCol), 0, kMaxTime)) return RowFailure{text(8)};
+    if (!intInRange(g.text(r, s.positionCol), 0, s.area - 1)) return RowFailure{text(9), s.area - 1};
+    const int position = strToIntDef(g.text(r, s.positionCol), -1);
+    const int points = strToIntDef(g.text(r, M::RdNPoint), -1);
+    int last = position + 2 * points - 1;
+    if (bitType) {
+        if (trimmed(g.text(r, s.bitCol)).empty()) return RowFailure{text(10)};
+        last = position + (points + strToIntDef(g.text(r, s.bitCol), 0) - 1) / 8;
+    }
+    if (last >= s.area) return RowFailure{text(11)};
+    return std::nullopt;
+}
+
+} // namespace
+
+bool Check_IP_Address(std::string_view text) {
+    std::array<std::uint8_t, 4> bytes{};
+    return IP_To_Bytes(text, bytes);
+}
+
+ModbusTcpMaster::ModbusTcpMaster() : TablePage(kPage) {
+    grid(Read).setEditor(RdPosition, CellEditor::PickList, numbers(NByte_IN));
+    grid(Write).setEditor(WrPosition, CellEditor::PickList, numbers(NByte_OUT));
+}
+
+std::optional<CheckMessage> ModbusTcpMaster::Controllo_dati() const {
+    if (auto m = checkRows(Read, [this](int r) { return testRow(grid(Read), r, kReadSteps); })) return m;
+    return checkRows(Write, [this](int r) { return testRow(grid(Write), r, kWriteSteps); });
+}
+
+} // namespace telvari::variants

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "common/CheckMessage.h"
+#include "common/Grid.h"
+#include "common/GridRows.h"
+#include "common/Status.h"
+#include "project/ProjectFiles.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvari {
+class TextTable;
+}
+
+namespace telvari::variants {
+
+// One column of a table page: how it looks, how it is edited and how it is stored. Column 0
+// is the numbers column and has no attribute.
+struct ColumnSpec {
+    int header = -1;     // text index of the header cell
+    int hint = -1;       // text index of the header's hint; none when negative
+    int width = 64;
+    std::uint32_t colour = 0; // RGB of the cells; 0 is the window's own
+    CellEditor editor = CellEditor::Text;
+    std::span<const std::string_view> items = {}; // fixed items of a list editor
+    bool hidden = false;
+    const char* attribute = nullptr; // the row element's attribute that holds the cell
+    // What a row without the attribute gives; without one the attribute is required and a
+    // row that lacks it makes the file unreadable.
+    const char* whenMissing = nullptr;
+    const char* initial = "";        // the cell after a reset
+    const char* savedAs = nullptr;   // written in place of the cell's text
+};
+
+// When a row is switched on, by its Enable cell: "Y" after trimming and/or letter case
+// folding, as each page has it. Without a column every row is switched on.
+struct EnableRule {
+    int column = -1;
+    bool trim = false;
+    bool ignoreCase = false;
+};
+
+// One grid of a table page and its part of the file.
+struct GridSpec {
+    const char* name;          // the grid's object name
+    const char* tabName;       // the tab sheet's object name; none for a page of one grid
+    int tabText = -1;          // text index of the tab caption
+    const char* section;       // element holding the rows; none: the rows lie under the root
+    int rows;                  // data rows, the header row aside
+    std::span<const ColumnSpec> columns;
+    int keyColumn;             // the list of rows ends at the first blank key cell
+    EnableRule enable;
+    bool insertMarksFirst;     // Insert Row puts "Y" into column 1 of the opened row
+    int deleteQuestion;        // text index of the delete question; the row number follows
+    int errorPrefix;           // text index before the row number of a check message
+};
+
+// The page's file and grids.
+struct PageSpec {
+    ProjectFile file;
+    int captionText;            // the window caption, which also names the page in messages
+    const char* root;           // written as the root; any first element is read as it
+    const char* rowElement;
+    const char* versionComment; // written after the root when set
+    std::span<const GridSpec> grids;
+};
+
+// A failed row test of a page check: the text, and the bound and suffix text that follow it.
+struct RowFailure {
+    int text;
+    std::optional<long long> bound = {};
+    int suffixText = -1;
+};
+
+// The model of a page of rows saved as XML attributes: its grids are the only store. One
+// loader, one saver and one check walker serve every such page; a page adds its column
+// tables, its check steps and, where loading is more than a default per attribute, a hook.
+//
+// A file that cannot be read whole (not well-formed, the root or a section missing, a row
+// without a required attribute, more rows than a grid holds) loads as far as it can: up to
+// the row before a missing attribute, the first rows of a section that holds too many, and
+// the reason is returned, naming the file and the place.
+class TablePage {
+public:
+    explicit TablePage(const PageSpec& spec);
+    virtual ~TablePage() = default;
+    TablePage(const TablePage&) = delete;
+    TablePage& operator=(const TablePage&) = delete;
+
+    const PageSpec& spec() const { return spec_; }
+    std::size_t gridCount() const { return grids_.size(); }
+    Grid& grid(std::size_t g) { return grids_.at(g); }
+    const Grid& grid(std::size_t g) const { return grids_.at(g); }
+    const GridSpec& gridSpec(std::size_t g) const { return spec_.grids[g]; }
+
+    // Header texts in the language of `texts`.
+    void setTexts(const TextTable& texts);
+    // The hints of the header cells of grid g, entry c - 1 for column c; empty when the
+    // page has none.
+    std::vector<std::string> hints(std::size_t g, const TextTable& texts) const;
+
+    // Every row numbered and at its initial values.
+    void reset();
+    // Resets the grids and reads `file` over them; a missing file leaves the reset.
+    Status load(const std::filesystem::path& file);
+    // Every grid up to its first blank key, switched-off rows included.
+    Status save(const std::filesystem::path& file) const;
+
+    // The page's OK check: the first problem.
+    virtual std::optional<CheckMessage> Controllo_dati() const = 0;
+
+    bool switchedOn(std::size_t g, int row) const;
+    // The end of grid g's list: its first row with a blank key, or the row count.
+    int listEnd(std::size_t g) const;
+    // A filled row below the end of grid g's list, which saving would drop.
+    std::optional<DroppedRow> droppedRow(std::size_t g) const;
+    // The question OK asks before it drops that row.
+    std::string droppedQuestion(std::size_t g, const DroppedRow& dropped, const TextTable& texts) const;
+    // The first cell of grid g's list, in `columns`, whose text is not ASCII, as a failure
+    // naming the grid, the row and the column; exports that write ASCII only call it.
+    Status requireAscii(std::size_t g, std::span<const int> columns, const TextTable& texts) const;
+
+protected:
+    // Runs the tests of `test` over grid g's list, switched-off rows skipped; the first
+    // failure comes back with the grid's prefix and its row.
+    std::optional<CheckMessage> checkRows(std::size_t g,
+                                          const std::function<std::optional<RowFailure>(int row)>& test) const;
+    // Called after row `row` of grid g was read from `element`, for what a default cannot say.
+    virtual void loadedRow(std::size_t g, int row, const pugi::xml_node& element);
+
+private:
+    // The texts that name grid g in a message: its tab, or the page.
+    int gridNameText(std::size_t g) const;
+
+    const PageSpec& spec_;
+    std::vector<Grid> grids_; // never resized after construction: views hold references
+};
+
+} // namespace telvari::variants

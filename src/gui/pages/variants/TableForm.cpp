@@ -1,0 +1,197 @@
+#include "pages/variants/TableForm.h"
+
+#include "app/Shell.h"
+#include "common/GridModel.h"
+#include "common/GridView.h"
+#include "common/Look.h"
+#include "common/Prompter.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+
+namespace telvari::gui {
+
+using namespace variants;
+
+namespace {
+
+constexpr int kButtonWidth = 110;
+constexpr int kButtonHeight = 28;
+constexpr const char* kButtonNames[TableForm::kButtons] = {"Btn_OK",    "Btn_Cancel",  "Btn_DelRow",
+                                                           "Btn_InsRow", "Btn_CopyRow", "Btn_PasteRow"};
+constexpr const char* kButtonCaptions[TableForm::kButtons] = {"OK",         "Cancel",   "Delete Row",
+                                                              "Insert Row", "Copy Row", "Paste Row"};
+
+QStringList toQt(const std::vector<std::string>& texts) {
+    QStringList out;
+    for (const auto& t : texts) out << qs(t);
+    return out;
+}
+
+} // namespace
+
+TableForm::TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<TablePage> page, const TableFormLayout& layout,
+                     QWidget* parent)
+    : FirstShowDialog(parent), shell_(shell), prompter_(prompter), page_(std::move(page)), layout_(layout),
+      copied_(page_->gridCount(), false) {
+    setObjectName(QString::fromLatin1(layout.objectName));
+    applyWindowLook(this);
+    makeFixedDialogFrame(this, layout.clientWidth, layout.clientHeight);
+}
+
+TableForm::~TableForm() {
+    // The grid views show the model's grids; they go before the model does, not with the
+    // dialog's other children after it.
+    if (tabs_) delete tabs_;
+    else
+        for (GridView* v : views_) delete v;
+}
+
+void TableForm::buildOnFirstShow() {
+    createControls();
+    Set_Lang();
+}
+
+void TableForm::createControls() {
+    const int width = layout_.clientWidth;
+    L_SW_Desc = makeTitleBand(this, width).desc;
+    const QRect area(0, kTitleBandHeight, width, layout_.clientHeight - kTitleBandHeight - kButtonBandHeight);
+
+    const bool tabbed = page_->gridCount() > 1;
+    if (tabbed) {
+        tabs_ = new QTabWidget(this);
+        tabs_->setObjectName(QString::fromLatin1(layout_.pageControl));
+        tabs_->setGeometry(area);
+    }
+    for (std::size_t g = 0; g < page_->gridCount(); ++g) {
+        const GridSpec& spec = page_->gridSpec(g);
+        QWidget* holder = this;
+        QRect where = area;
+        if (tabbed) {
+            holder = new QWidget(tabs_);
+            holder->setObjectName(QString::fromLatin1(spec.tabName));
+            tabs_->addTab(holder, QString());
+            // The tab bar and the frame take their share of the control.
+            where = QRect(0, 0, area.width() - 6, area.height() - 28);
+        }
+        auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
+        view->setObjectName(QString::fromLatin1(spec.name));
+        view->setGeometry(where);
+        for (std::size_t c = 0; c < spec.columns.size(); ++c) {
+            const ColumnSpec& col = spec.columns[c];
+            view->setColumnLook(static_cast<int>(c), col.width, col.colour ? QColor(QRgb(col.colour)) : QColor(),
+                                col.editor == CellEditor::DataCheckBox ? Qt::AlignCenter : Qt::Alignment());
+        }
+        views_.push_back(view);
+    }
+
+    QFrame* band = makeButtonBand(this, width, layout_.clientHeight);
+    for (int b = 0; b < kButtons; ++b) {
+        buttons_[b] = makeButton(band, kButtonNames[b], 16 + 118 * b, 6, kButtonWidth, kButtonHeight);
+        buttons_[b]->setText(QString::fromLatin1(kButtonCaptions[b]));
+    }
+    connect(buttons_[Ok], &QPushButton::clicked, this, &TableForm::Btn_OKClick);
+    connect(buttons_[Cancel], &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons_[DelRow], &QPushButton::clicked, this, &TableForm::Btn_DelRowClick);
+    connect(buttons_[InsRow], &QPushButton::clicked, this, &TableForm::Btn_InsRowClick);
+    connect(buttons_[CopyRow], &QPushButton::clicked, this, &TableForm::Btn_CopyRowClick);
+    connect(buttons_[PasteRow], &QPushButton::clicked, this, &TableForm::Btn_PasteRowClick);
+}
+
+void TableForm::Set_Lang() {
+    if (!built()) return;
+    const TextTable& t = shell_.texts;
+    setWindowTitle(qs(t[page_->spec().captionText]));
+    L_SW_Desc->setText(qs(t[layout_.descText]));
+    L_SW_Desc->adjustSize();
+    for (int b = 0; b < kButtons; ++b) {
+        if (layout_.buttonTexts[b] >= 0) buttons_[b]->setText(qs(t[layout_.buttonTexts[b]]));
+        if (layout_.buttonHints[b] >= 0) buttons_[b]->setToolTip(hintText(t[layout_.buttonHints[b]]));
+    }
+    page_->setTexts(t);
+    for (std::size_t g = 0; g < views_.size(); ++g) {
+        if (tabs_) tabs_->setTabText(static_cast<int>(g), qs(t[page_->gridSpec(g).tabText]));
+        const std::vector<std::string> hints = page_->hints(g, t);
+        if (!hints.empty()) views_[g]->setHints(toQt(hints));
+        views_[g]->refresh();
+    }
+}
+
+void TableForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TableForm::FormShow() {
+    const Status loaded = page_->load(shell_.files[page_->spec().file]);
+    unreadable_ = !loaded;
+    copied_.assign(copied_.size(), false);
+    for (GridView* v : views_) {
+        v->refreshCells();
+        v->showGridCurrent();
+    }
+    if (tabs_) tabs_->setCurrentIndex(0);
+    centreOnScreen(this);
+    views_.front()->setFocus();
+    if (!loaded) prompter_.error(this, qs(loaded.text(shell_.texts)));
+}
+
+std::size_t TableForm::activeGrid() const { return tabs_ ? static_cast<std::size_t>(tabs_->currentIndex()) : 0; }
+
+void TableForm::Btn_CopyRowClick() {
+    const std::size_t g = activeGrid();
+    views_[g]->copyRow();
+    // The clipboard holds one row, so only the grid it came from may paste it.
+    copied_.assign(copied_.size(), false);
+    copied_[g] = true;
+}
+
+void TableForm::Btn_PasteRowClick() {
+    const std::size_t g = activeGrid();
+    views_[g]->pasteRow(copied_[g]);
+}
+
+void TableForm::Btn_InsRowClick() {
+    const std::size_t g = activeGrid();
+    views_[g]->insertRow(page_->gridSpec(g).insertMarksFirst);
+}
+
+void TableForm::Btn_DelRowClick() {
+    const std::size_t g = activeGrid();
+    const int row = page_->grid(g).currentRow();
+    if (!prompter_.confirm(this, qs(shell_.texts[page_->gridSpec(g).deleteQuestion] + std::to_string(row)))) return;
+    views_[g]->deleteRow(false);
+}
+
+bool TableForm::Controllo_dati() {
+    if (const std::optional<CheckMessage> m = page_->Controllo_dati()) {
+        prompter_.error(this, qs(m->format(shell_.texts)));
+        return false;
+    }
+    return true;
+}
+
+bool TableForm::confirmSave() {
+    const TextTable& t = shell_.texts;
+    for (std::size_t g = 0; g < page_->gridCount(); ++g)
+        if (const std::optional<DroppedRow> d = page_->droppedRow(g);
+            d && !prompter_.confirm(this, qs(page_->droppedQuestion(g, *d, t))))
+            return false;
+    // A file the page could not read in full may still be repaired by hand.
+    const std::string file[] = {kProjectFileNames[static_cast<std::size_t>(page_->spec().file)]};
+    return !unreadable_ || prompter_.confirm(this, qs(formatArgs(t[msg::kReplaceIncomplete], file)));
+}
+
+void TableForm::Btn_OKClick() {
+    if (!Controllo_dati() || !confirmSave()) return;
+    if (const Status s = page_->save(shell_.files[page_->spec().file]); !s) {
+        prompter_.error(this, qs(s.text(shell_.texts)));
+        return;
+    }
+    unreadable_ = false;
+    accept();
+}
+
+} // namespace telvari::gui

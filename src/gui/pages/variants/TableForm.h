@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/FirstShowDialog.h"
+#include "common/LanguageForm.h"
+#include "pages/variants/TablePage.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace telvari {
+class Shell;
+}
+
+namespace telvari::gui {
+
+class GridView;
+class Prompter;
+
+// The window of a table page: its size, texts and the captions of its band buttons.
+struct TableFormLayout {
+    const char* objectName;
+    int clientWidth;
+    int clientHeight;
+    int descText;            // L_SW_Desc
+    const char* pageControl; // object name of the tab control of a page with several grids
+    // OK, Cancel, Delete Row, Insert Row, Copy Row, Paste Row: caption and hint text indices;
+    // a negative caption keeps the English one, a negative hint gives none.
+    std::array<int, 6> buttonTexts;
+    std::array<int, 6> buttonHints;
+};
+
+// A page of rows saved as XML attributes: the title band, one grid per tab (or one grid
+// alone), and the band buttons OK, Cancel, Delete Row, Insert Row, Copy Row and Paste Row.
+// The core model reads, checks and writes; the form shows its grids and routes the buttons.
+class TableForm : public FirstShowDialog, public LanguageForm {
+    Q_OBJECT
+public:
+    enum Button { Ok, Cancel, DelRow, InsRow, CopyRow, PasteRow, kButtons };
+
+    TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<variants::TablePage> page,
+              const TableFormLayout& layout, QWidget* parent = nullptr);
+    ~TableForm() override;
+
+    void Set_Lang() override;
+    void FormShow();
+    // Shows the first problem; true when everything passed.
+    bool Controllo_dati();
+    void Btn_OKClick();
+    void Btn_DelRowClick();
+    void Btn_InsRowClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+
+    variants::TablePage& model() { return *page_; }
+    // Whether a row was copied on grid g since the page was opened.
+    bool copied(std::size_t g) const { return copied_.at(g); }
+    // The grid of the tab in front.
+    std::size_t activeGrid() const;
+
+protected:
+    void buildOnFirstShow() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    // Asks before OK drops typed rows or replaces a file it could not read in full.
+    bool confirmSave();
+
+    Shell& shell_;
+    Prompter& prompter_;
+    std::unique_ptr<variants::TablePage> page_;
+    const TableFormLayout& layout_;
+    std::vector<bool> copied_;
+    bool unreadable_ = false;
+
+    QLabel* L_SW_Desc = nullptr;
+    QTabWidget* tabs_ = nullptr; // null on a page of one grid
+    std::vector<GridView*> views_;
+    std::array<QPushButton*, kButtons> buttons_{};
+};
+
+} // namespace telvari::gui
