@@ -84,6 +84,7 @@ private slots:
             QCOMPARE(w.findChild<QPushButton*>(QString::fromLatin1(name))->isVisible(), build::kVariantPages);
         w.setVariantButtonsShown(!variantButtons);
         w.setVariantButtonsShown(variantButtons);
+        if (variantButtons) saveScreenshot(&w, "main_window_variant_pages");
         const struct {
             const char* name;
             QRect geometry; // empty size: only the position is checked
