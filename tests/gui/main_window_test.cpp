@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "app/BuildConfig.h"
 #include "app/Settings.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
@@ -18,6 +19,16 @@ using namespace telvari;
 using namespace telvari::gui;
 using namespace telvari::gui::test;
 
+namespace {
+// The step buttons of the other converter variants.
+const char* const kVariantButtons[] = {
+    "Btn_PROFINET_XML",      "Btn_ModM_SetAccess",     "Btn_DMX_Default",        "Btn_J1939_Rec_Frame",
+    "Btn_J1939_Send_Frame",  "Btn_KNX_Access",         "Btn_Set_BACnet_Access",  "Btn_SNMP_Trap",
+    "Btn_SNMP_MIB",          "Btn_PDO_CANopen",        "Btn_SDO_Client_CANopen", "Btn_SDO_Server_CANopen",
+    "Btn_CANopen_EDS",       "Btn_ModbusM_SetAccess",
+};
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -30,7 +41,8 @@ private slots:
     void firstStartWithoutSettings() {
         AppFixture f;
         f.start();
-        QWidget& w = f.app->mainWindow();
+        TFTelvarieFirmWare& w = f.app->mainWindow();
+        w.setVariantButtonsShown(false);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         saveScreenshot(&w, "main_window");
@@ -54,11 +66,25 @@ private slots:
         QVERIFY(f.prompter.messages.empty());
     }
 
+    // The standard controls stand where they belong in both layouts; the variant buttons are
+    // hidden in the standard one, and shown below the separator in the other.
+    void controlsStandWhereTheyBelong_data() {
+        QTest::addColumn<bool>("variantButtons");
+        QTest::newRow("standard") << false;
+        QTest::newRow("variant pages") << true;
+    }
     void controlsStandWhereTheyBelong() {
+        QFETCH(bool, variantButtons);
         AppFixture f;
         f.start();
-        QWidget& w = f.app->mainWindow();
+        TFTelvarieFirmWare& w = f.app->mainWindow();
         w.show();
+        // The build decides until the window is told otherwise; switched both ways after showing.
+        for (const char* name : kVariantButtons)
+            QCOMPARE(w.findChild<QPushButton*>(QString::fromLatin1(name))->isVisible(), build::kVariantPages);
+        w.setVariantButtonsShown(!variantButtons);
+        w.setVariantButtonsShown(variantButtons);
+        if (variantButtons) saveScreenshot(&w, "main_window_variant_pages");
         const struct {
             const char* name;
             QRect geometry; // empty size: only the position is checked
@@ -84,16 +110,27 @@ private slots:
         }
         for (const char* hidden : {"L_Step_5", "L_Step_6", "L_Step_7", "L_Step_8"})
             QVERIFY2(!w.findChild<QLabel*>(hidden)->isVisible(), hidden);
-        int variantButtons = 0;
-        for (const char* name :
-             {"Btn_PROFINET_XML", "Btn_ModM_SetAccess", "Btn_DMX_Default", "Btn_J1939_Rec_Frame",
-              "Btn_J1939_Send_Frame", "Btn_KNX_Access", "Btn_Set_BACnet_Access", "Btn_SNMP_Trap", "Btn_SNMP_MIB",
-              "Btn_PDO_CANopen", "Btn_SDO_Client_CANopen", "Btn_SDO_Server_CANopen", "Btn_CANopen_EDS"}) {
+        const QList<QWidget*> children = w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (const char* name : kVariantButtons) {
             auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
-            QVERIFY2(b && b->isHidden(), name);
-            ++variantButtons;
+            QVERIFY2(b, name);
+            QCOMPARE(b->isVisible(), variantButtons);
+            QVERIFY2(!b->text().isEmpty(), name);
+            if (!variantButtons) continue;
+            QCOMPARE(b->size(), QSize(170, 36));
+            QVERIFY2(w.rect().contains(b->geometry()), name);
+            QVERIFY2(b->y() > w.findChild<QFrame*>("Shape1")->y(), name);
+            for (QWidget* other : children)
+                if (other != b && other->isVisible())
+                    QVERIFY2(!b->geometry().intersects(other->geometry()),
+                             qPrintable(QStringLiteral("%1 overlaps %2").arg(name, other->objectName())));
         }
-        QCOMPARE(variantButtons, 13);
+        if (variantButtons) {
+            QCOMPARE(w.width(), 694);
+            QVERIFY(w.height() > 396);
+        } else {
+            QCOMPARE(w.size(), QSize(694, 396));
+        }
         QCOMPARE(w.findChild<QPushButton*>("Btn_PROFINET_XML")->text(), QString::fromStdString(f.app->shell().texts[27]));
         QCOMPARE(w.findChild<QPushButton*>("Btn_New")->toolTip(), QStringLiteral("Create a new configuration for the device"));
         QCOMPARE(w.findChild<QToolButton*>("Btn_Close")->toolTip(), QStringLiteral("Close Configurator"));
@@ -134,6 +171,44 @@ private slots:
         w.findChild<QPushButton*>(button)->click();
         QCOMPARE(f.prompter.errors(), QStringList{QStringLiteral("Error! Project not Valid")});
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void variantButtonOpensItsRegisteredPage() {
+        AppFixture f;
+        f.start();
+        TFTelvarieFirmWare& w = f.app->mainWindow();
+        QDialog page(&w);
+        page.setObjectName("VariantPage");
+        Forms forms;
+        forms.variantPages = {{"Btn_DMX_Default", &page}};
+        w.setForms(std::move(forms));
+        w.show();
+        // Clicks a button and gives the modal dialog it opened (closed again at once), if any.
+        const auto modalOf = [&w](const char* button) {
+            auto opened = std::make_shared<QString>();
+            QTimer::singleShot(0, [opened] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    *opened = dialog->objectName();
+                    dialog->reject();
+                }
+            });
+            w.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            QCoreApplication::processEvents();
+            return *opened;
+        };
+
+        QCOMPARE(modalOf("Btn_DMX_Default"), QString());
+        QCOMPARE(f.prompter.errors(), QStringList{QStringLiteral("Error! Project not Valid")});
+
+        f.prompter.messages.clear();
+        QVERIFY(QDir(f.folder.path()).mkpath("PROJECTS/Plant A"));
+        f.app->shell().openProject("Plant A");
+        QCOMPARE(modalOf("Btn_DMX_Default"), QStringLiteral("VariantPage"));
+        QVERIFY(!page.isVisible());
+        // Buttons without a page do nothing.
+        QCOMPARE(modalOf("Btn_ModM_SetAccess"), QString());
+        QCOMPARE(modalOf("Btn_CANopen_EDS"), QString());
+        QVERIFY(f.prompter.messages.empty());
     }
 
     void newConfigurationFromTheMainWindow() {

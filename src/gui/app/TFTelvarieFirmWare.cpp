@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace telvari::gui {
 namespace {
 
@@ -78,7 +80,8 @@ void paintSilver(QFrame* frame) {
 } // namespace
 
 TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpener openUrl, QWidget* parent)
-    : QWidget(parent), shell_(shell), prompter_(prompter), openUrl_(std::move(openUrl)) {
+    : QWidget(parent), shell_(shell), prompter_(prompter), openUrl_(std::move(openUrl)),
+      variantButtonsShown_(build::kVariantPages) {
     setObjectName(QStringLiteral("FTelvarieFirmWare"));
     applyWindowLook(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -169,7 +172,27 @@ void TFTelvarieFirmWare::layOut() {
     Btn_DALI_Access->show();
     Btn_CreateBin->move(80, 244);
     Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
-    setFixedSize(kClientWidth, Btn_CreateBin->y() + 152);
+    setFixedSize(kClientWidth, variantButtonsShown_ ? layOutVariantButtons() : Btn_CreateBin->y() + 152);
+}
+
+// Three to a row in the step buttons' columns, below the separator; gives the client height.
+int TFTelvarieFirmWare::layOutVariantButtons() {
+    constexpr int kColumns[] = {80, 258, 436};
+    constexpr int kRowPitch = 44;
+    const int firstTop = Shape1->y() + 16;
+    int bottom = firstTop;
+    for (std::size_t i = 0; i < variantButtons_.size(); ++i) {
+        QPushButton* b = variantButtons_[i];
+        b->move(kColumns[i % std::size(kColumns)], firstTop + kRowPitch * static_cast<int>(i / std::size(kColumns)));
+        b->show();
+        bottom = b->geometry().bottom() + 1;
+    }
+    return bottom + 16;
+}
+
+void TFTelvarieFirmWare::setVariantButtonsShown(bool shown) {
+    variantButtonsShown_ = shown;
+    layOut();
 }
 
 void TFTelvarieFirmWare::Set_Lang() {
@@ -258,7 +281,14 @@ void TFTelvarieFirmWare::Btn_Click(QAbstractButton* button) {
     if (button == Btn_Prm_Gen) return showModal(forms_.parGen);
     if (button == Btn_DALI_Access) return showModal(forms_.daliAccess);
     if (button == Btn_CreateBin) return Update_Device();
-    // The pages of the other variants join here as they are built.
+    if (QDialog* page = variantPage(button)) return showModal(page);
+}
+
+QDialog* TFTelvarieFirmWare::variantPage(const QAbstractButton* button) const {
+    if (std::find(variantButtons_.begin(), variantButtons_.end(), button) == variantButtons_.end()) return nullptr;
+    for (const auto& [name, page] : forms_.variantPages)
+        if (button->objectName() == QLatin1String(name)) return page;
+    return nullptr;
 }
 
 void TFTelvarieFirmWare::Update_Device() {

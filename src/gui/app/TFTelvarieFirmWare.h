@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -37,6 +38,9 @@ struct Forms {
     QDialog* parGen = nullptr;
     QDialog* daliAccess = nullptr;
     TFBoot* boot = nullptr;
+    // Pages of the other variants, by the objectName of the step button that opens them;
+    // a variant button without a page does nothing.
+    std::vector<std::pair<const char*, QDialog*>> variantPages;
     // Windows whose texts follow a language change, in the order they are refreshed.
     std::vector<LanguageForm*> languageForms;
 };
@@ -50,6 +54,9 @@ public:
     TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpener openUrl, QWidget* parent = nullptr);
 
     void setForms(Forms forms) { forms_ = std::move(forms); }
+    // Shows the step buttons of the other variants in rows below the steps, or hides them
+    // (the build's choice until set).
+    void setVariantButtonsShown(bool shown);
 
     void Set_Lang() override;
     void Set_Files();
@@ -74,6 +81,8 @@ protected:
 
 private:
     void layOut();
+    int layOutVariantButtons();
+    QDialog* variantPage(const QAbstractButton* button) const;
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
     void enableUpdateTimer(bool enabled);
@@ -100,6 +109,7 @@ private:
     QPushButton* Btn_DALI_Access;
     QPushButton* Btn_CreateBin;
     std::vector<QPushButton*> variantButtons_;
+    bool variantButtonsShown_;
     QLabel* L_Tarvix;
     QFrame* Shape1;
     QTimer* Timer_Update;
