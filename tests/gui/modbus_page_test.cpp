@@ -216,6 +216,16 @@ private slots:
         QCOMPARE(f.w<QTabWidget>("PageControl1")->currentIndex(), 0);
         QVERIFY(!f.page().copied(M::Read));
     }
+
+    // The main window's hidden Modbus TCP master button opens the page (shown with the
+    // variant build setting).
+    void mainWindowButtonOpensThePage() {
+        PageFixture f;
+        bool shown = false;
+        whenModalShows([&](QWidget* w) { shown = w == &f.page(); });
+        f.app->mainWindow().findChild<QPushButton*>("Btn_ModM_SetAccess")->click();
+        QVERIFY(shown);
+    }
 };
 
 QTEST_MAIN(ModbusPageTest)

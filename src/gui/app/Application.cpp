@@ -37,6 +37,7 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.parGen = parGen_.get();
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
+    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()}};
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
                            boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get()};
     mainWindow_->setForms(std::move(forms));
