@@ -461,13 +461,16 @@ void GridViewTest::hiddenColumnsFollowTheGridAtRunTime() {
     QCOMPARE(f.grid.currentCol(), 4);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f.view->setGridColumnHidden(0, true));
 
-    // Flags the page sets on the grid itself apply on refresh and survive a model reset.
+    // Flags the page sets on the grid itself apply on refresh, and after a re-dimensioning
+    // the view follows the grid's new flags, not the header's old ones.
     f.grid.setHidden(3, false);
     f.grid.setHidden(1, true);
     f.view->refresh();
     QVERIFY(f.view->isColumnHidden(0) && !f.view->isColumnHidden(2));
+    f.grid.resize(5, 4);
+    f.grid.setHidden(3, true);
     f.view->gridModel().gridReshaped();
-    QVERIFY(f.view->isColumnHidden(0) && !f.view->isColumnHidden(1) && !f.view->isColumnHidden(2));
+    QVERIFY(!f.view->isColumnHidden(0) && !f.view->isColumnHidden(1) && f.view->isColumnHidden(2));
 }
 
 QTEST_MAIN(GridViewTest)
