@@ -19,7 +19,7 @@ const char* const kSample[] = {"Device", "Fluorescent Lamp", "12", "0", "5", "10
 
 void fill(Grid& g) {
     for (int r = 1; r < g.rowCount(); ++r)
-        for (int c = 1; c < g.allColCount(); ++c) {
+        for (int c = 1; c < g.colCount(); ++c) {
             if (g.hasCheckBox(r, c))
                 g.setChecked(r, c, (r + c) % 2 == 0);
             else

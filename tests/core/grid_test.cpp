@@ -31,11 +31,11 @@ struct GridTest : ::testing::Test {
     RecordingAsker asker;
 };
 
-// One row as text: per cell (columns 1 .. all-1) the state of its check box ("Y"/"N") or
+// One row as text: per cell (columns 1 .. colCount()-1, hidden ones too) the state of its check box ("Y"/"N") or
 // its text ("_" when empty), followed by "!" when the cell is read-only.
 std::string rowText(const Grid& g, int row) {
     std::string out;
-    for (int c = 1; c < g.allColCount(); ++c) {
+    for (int c = 1; c < g.colCount(); ++c) {
         if (c > 1) out += ' ';
         const Cell& x = g.cell(row, c);
         out += x.hasCheckBox ? (x.checked ? "Y" : "N") : (x.text.empty() ? "_" : x.text);
@@ -54,9 +54,10 @@ void expectNumbersKept(const Grid& g) {
     for (int r = 1; r < g.rowCount(); ++r) EXPECT_EQ(g.text(r, 0), std::to_string(r)) << "row " << r;
 }
 
-// Plain grid: 3 visible columns (numbers + 2 data), 1 hidden; rows 1..3 hold a/b/c.
+// Plain grid: numbers + 3 data columns, the middle one (2) hidden; rows 1..3 hold a/b/c.
 Grid plainGrid() {
-    Grid g(4, 3, 1);
+    Grid g(4, 4);
+    g.setHidden(2, true);
     g.numberRows();
     const char* names[] = {"a", "b", "c"};
     for (int r = 1; r <= 3; ++r)
@@ -67,7 +68,8 @@ Grid plainGrid() {
 // Check-box grid: column 1 check boxes, column 2 text, hidden column 3 text. Row 2 is
 // read-only in its text columns.
 Grid checkGrid() {
-    Grid g(4, 3, 1);
+    Grid g(4, 4);
+    g.setHidden(3, true);
     g.numberRows();
     g.setEditor(1, CellEditor::CheckBox);
     const char* names[] = {"a", "b", "c"};
@@ -84,11 +86,16 @@ Grid checkGrid() {
 } // namespace
 
 TEST_F(GridTest, CellAccessIsCheckedAndCheckBoxColumnsCarryBoxes) {
-    Grid g(3, 2, 1);
+    Grid g(3, 3);
+    g.setHidden(2, true);
     EXPECT_THROW(g.text(3, 0), std::out_of_range);
     EXPECT_THROW(g.text(0, 3), std::out_of_range);
     EXPECT_THROW(g.setText(-1, 0, "x"), std::out_of_range);
     EXPECT_NO_THROW(g.setText(2, 2, "hidden"));
+    EXPECT_THROW(g.hidden(3), std::out_of_range);
+    EXPECT_THROW(g.setHidden(-1, false), std::out_of_range);
+    EXPECT_THROW(g.setHidden(0, true), std::invalid_argument);
+    EXPECT_FALSE(g.hidden(0));
 
     g.setChecked(1, 1, true); // no check box: ignored
     EXPECT_FALSE(g.checked(1, 1));
@@ -108,26 +115,29 @@ TEST_F(GridTest, PlainPaste) {
         const char* name;
         bool copied;
         int clipWidth; // columns in the clipboard
-        const char* target[2];
-        bool dataCheckBoxColumn2;
+        const char* target[2]; // visible columns 1 and 3; hidden column 2 holds "c2"
+        bool dataCheckBoxColumn3;
         bool answer;
         std::vector<std::string> said; // text indices as "e902", "c900"
         const char* after;
     } cases[] = {
-        {"nothing copied", false, 2, {"", ""}, false, true, {"e902"}, "_ _ c3"},
-        {"clipboard of another width", true, 3, {"", ""}, false, true, {"e901"}, "_ _ c3"},
-        {"empty row, no question", true, 2, {"", ""}, false, false, {}, "X1 X2 c3"},
-        {"blanks count as empty", true, 2, {"  ", "\t"}, false, false, {}, "X1 X2 c3"},
-        {"used row, No", true, 2, {"", "z"}, false, false, {"c900"}, "_ z c3"},
-        {"used row, Yes", true, 2, {" z", ""}, false, true, {"c900"}, "X1 X2 c3"},
-        {"only a data check box filled", true, 2, {"", "Y"}, true, false, {}, "X1 X2 c3"},
+        {"nothing copied", false, 2, {"", ""}, false, true, {"e902"}, "_ c2 _"},
+        // The width counts the visible data columns: 3 is every data column, yet too wide.
+        {"clipboard as wide as all columns", true, 3, {"", ""}, false, true, {"e901"}, "_ c2 _"},
+        {"clipboard too narrow", true, 1, {"", ""}, false, true, {"e901"}, "_ c2 _"},
+        // The filled hidden cell neither counts as used nor receives a text.
+        {"empty row, no question", true, 2, {"", ""}, false, false, {}, "X1 c2 X2"},
+        {"blanks count as empty", true, 2, {"  ", "\t"}, false, false, {}, "X1 c2 X2"},
+        {"used row, No", true, 2, {"", "z"}, false, false, {"c900"}, "_ c2 z"},
+        {"used row, Yes", true, 2, {" z", ""}, false, true, {"c900"}, "X1 c2 X2"},
+        {"only a data check box filled", true, 2, {"", "Y"}, true, false, {}, "X1 c2 X2"},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         Grid g = plainGrid();
-        if (t.dataCheckBoxColumn2) g.setEditor(2, CellEditor::DataCheckBox);
+        if (t.dataCheckBoxColumn3) g.setEditor(3, CellEditor::DataCheckBox);
         g.setText(3, 1, t.target[0]);
-        g.setText(3, 2, t.target[1]);
+        g.setText(3, 3, t.target[1]);
         shell.rowClipboard.texts.assign(static_cast<std::size_t>(t.clipWidth), "");
         for (int i = 0; i < t.clipWidth; ++i) shell.rowClipboard.texts[static_cast<std::size_t>(i)] = "X" + std::to_string(i + 1);
         asker = {};
@@ -149,7 +159,7 @@ TEST_F(GridTest, PlainPaste) {
 TEST_F(GridTest, PlainCopyTakesVisibleColumnsAndKeepsMarks) {
     shell.rowClipboard.fromCheckBox = {true, false, true};
     Copy_Row(shell, plainGrid(), 2);
-    EXPECT_EQ(shell.rowClipboard.texts, (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(shell.rowClipboard.texts, (std::vector<std::string>{"b1", "b3"}));
     EXPECT_EQ(shell.rowClipboard.fromCheckBox, (std::vector<bool>{true, false, true}));
 }
 
@@ -162,7 +172,7 @@ TEST_F(GridTest, RowCopiedOnOnePagePastesOnAnotherThatHasCopiedBefore) {
     EXPECT_FALSE(Paste_Row(shell, asker, pageB, 1, false));
     EXPECT_EQ(asker.said, std::vector<std::string>{error(902)});
     EXPECT_TRUE(Paste_Row(shell, asker, pageB, 1, true));
-    EXPECT_EQ(rowText(pageB, 1), "b1 b2 _");
+    EXPECT_EQ(rowText(pageB, 1), "b1 _ b3");
 }
 
 TEST_F(GridTest, CheckCopyAndPaste) {
@@ -215,6 +225,32 @@ TEST_F(GridTest, CheckPasteOfAPlainCopyWithShorterMarksTakesTexts) {
     shell.rowClipboard.fromCheckBox = {true};
     EXPECT_TRUE(Paste_Row_Check(shell, asker, g, 1, true));
     EXPECT_EQ(rowText(g, 1), "Y p q");
+}
+
+TEST_F(GridTest, HidingAndShowingAColumnKeepsItsCellsAndChangesWhatCopyTakes) {
+    Grid g = plainGrid();
+    const std::vector<std::string> before = rows(g);
+    const struct {
+        int col;
+        bool hidden;
+        std::vector<int> visible;
+        std::vector<std::string> copied; // row 2
+    } steps[] = {
+        {2, false, {1, 2, 3}, {"b1", "b2", "b3"}},
+        {1, true, {2, 3}, {"b2", "b3"}},
+        {3, true, {2}, {"b2"}},
+        {3, true, {2}, {"b2"}}, // hiding twice changes nothing
+        {1, false, {1, 2}, {"b1", "b2"}},
+    };
+    for (const auto& t : steps) {
+        SCOPED_TRACE(testing::Message() << "column " << t.col << (t.hidden ? " hidden" : " shown"));
+        g.setHidden(t.col, t.hidden);
+        EXPECT_EQ(g.hidden(t.col), t.hidden);
+        EXPECT_EQ(g.visibleDataColumns(), t.visible);
+        Copy_Row(shell, g, 2);
+        EXPECT_EQ(shell.rowClipboard.texts, t.copied);
+        EXPECT_EQ(rows(g), before);
+    }
 }
 
 // A delete or an insert at `row` and the body rows expected after it.
@@ -307,23 +343,30 @@ TEST_F(GridTest, InsertAfterDeleteMovesTheReadOnlyRowDownAndOpensAnEditableOne) 
 
 TEST_F(GridTest, JumpNextCell) {
     const struct {
+        int hidden; // the one hidden data column
         bool option;
         int key;
         int row, col;
         int keyAfter, rowAfter, colAfter;
     } cases[] = {
-        {true, 13, 1, 1, 0, 1, 2},
-        {true, 13, 1, 2, 0, 2, 1},  // last visible column: hidden column 3 is skipped
-        {true, 13, 3, 2, 0, 1, 1},  // last cell wraps to row 1
-        {true, 13, 0, 1, 0, 0, 1},  // header row: swallowed, no move
-        {true, 13, 2, 0, 0, 2, 0},  // numbers column: swallowed, no move
-        {true, 9, 1, 1, 9, 1, 1},   // other key
-        {false, 13, 1, 1, 13, 1, 1}, // option off: the grid sees Enter
+        {2, true, 13, 1, 1, 0, 1, 3},    // hidden middle column skipped
+        {2, true, 13, 1, 2, 0, 1, 3},    // from a hidden current cell to the next visible one
+        {2, true, 13, 1, 3, 0, 2, 1},    // last column: next row
+        {2, true, 13, 3, 3, 0, 1, 1},    // last cell wraps to row 1
+        {1, true, 13, 1, 3, 0, 2, 2},    // next row starts at the first visible column
+        {3, true, 13, 1, 2, 0, 2, 1},    // hidden last column skipped
+        {2, true, 13, 0, 1, 0, 0, 1},    // header row: swallowed, no move
+        {2, true, 13, 2, 0, 0, 2, 0},    // numbers column: swallowed, no move
+        {2, true, 9, 1, 1, 9, 1, 1},     // other key
+        {2, false, 13, 1, 1, 13, 1, 1},  // option off: the grid sees Enter
     };
     for (const auto& t : cases) {
-        SCOPED_TRACE(testing::Message() << t.option << " key " << t.key << " at " << t.row << "," << t.col);
+        SCOPED_TRACE(testing::Message() << "hidden " << t.hidden << ", " << t.option << " key " << t.key << " at "
+                                        << t.row << "," << t.col);
         shell.settings.enableJumpFieldTables = t.option;
         Grid g = plainGrid();
+        g.setHidden(2, false);
+        g.setHidden(t.hidden, true);
         g.setCurrent(t.row, t.col);
         int key = t.key;
         Jump_Next_Cell(shell, g, key);

@@ -22,9 +22,10 @@ using telvari::gui::test::ScriptedPrompter;
 namespace {
 
 // A small rules-like grid: 1 check box, 2 pick list, 3 list chosen per row, 4 text,
-// 5 editable list, 6 data check box, 7 read-only column; one hidden column.
+// 5 editable list, 6 data check box, 7 read-only column; hidden column 8.
 Grid makeGrid(int rows = 6) {
-    Grid g(rows, 8, 1);
+    Grid g(rows, 9);
+    g.setHidden(8, true);
     g.numberRows();
     const char* headers[] = {"N", "Enable", "Kind", "Type", "Value", "Event", "Flag", "Fixed"};
     for (int c = 0; c < 8; ++c) g.setText(0, c, headers[c]);
@@ -53,6 +54,29 @@ struct Fixture {
     std::unique_ptr<GridView> view;
 };
 
+// A plain grid whose middle column 2 is hidden and holds "kept" in row 1: 1 and 3 text,
+// 4 pick list. The current cell starts on the hidden column.
+struct HiddenFixture {
+    HiddenFixture() : grid(5, 5) {
+        shell.texts.Set_Default_Texts();
+        grid.numberRows();
+        const char* headers[] = {"N", "A", "Secret", "C", "D"};
+        for (int c = 0; c < 5; ++c) grid.setText(0, c, headers[c]);
+        grid.setEditor(4, CellEditor::PickList, {"x", "y"});
+        grid.setText(1, 2, "kept");
+        grid.setHidden(2, true);
+        grid.setCurrent(1, 2);
+        view = std::make_unique<GridView>(shell, prompter, grid, RowFamily::Plain);
+        view->resize(500, 200);
+    }
+    QModelIndex at(int row, int col) const { return view->gridModel().cellIndex(row, col); }
+
+    Shell shell{"/nonexistent-program-folder"};
+    ScriptedPrompter prompter;
+    Grid grid;
+    std::unique_ptr<GridView> view;
+};
+
 } // namespace
 
 class GridViewTest : public QObject {
@@ -70,6 +94,8 @@ private slots:
     void rowButtonsShareTheClipboardAndRefreshTheView();
     void headerClicksLeaveTheCurrentCell();
     void lockedCheckBoxesLookLocked();
+    void middleHiddenColumnIsSkippedAndEditsLandInTheirCells();
+    void hiddenColumnsFollowTheGridAtRunTime();
 };
 
 void GridViewTest::modelPassesTheTesterThroughEditsAndRowRoutines() {
@@ -183,7 +209,8 @@ void GridViewTest::editorFollowsTheColumnAndThePageList() {
 void GridViewTest::headersHintsAndHiddenColumns() {
     Fixture f;
     auto& model = f.view->gridModel();
-    QCOMPARE(model.columnCount(), 7); // visible columns 1..7; the hidden one is not shown
+    QCOMPARE(model.columnCount(), 8); // the hidden column is in the model, hidden by the view
+    QVERIFY(f.view->isColumnHidden(7) && !f.view->isColumnHidden(6));
     QCOMPARE(model.rowCount(), 5);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("Enable"));
     QCOMPARE(model.headerData(4, Qt::Vertical).toString(), QString("5"));
@@ -265,7 +292,7 @@ void GridViewTest::headerDoubleClickSizesOnlyWithTheOption() {
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, onHeader);
     QVERIFY(f.view->gridColumnWidth(4) > 150);
     // The width is the one the table's own measure gives, also for a check-box column.
-    for (int col = 1; col < f.grid.colCount(); ++col) {
+    for (int col : f.grid.visibleDataColumns()) {
         f.view->resizeColumnToContents(col - 1);
         const int qtWidth = f.view->gridColumnWidth(col);
         f.view->setColumnLook(col, 5);
@@ -355,6 +382,95 @@ void GridViewTest::lockedCheckBoxesLookLocked() {
     const QImage locked = shown.copy(f.view->visualRect(f.at(3, 1)));
     QCOMPARE(locked.size(), open.size());
     QVERIFY(locked != open);
+}
+
+void GridViewTest::middleHiddenColumnIsSkippedAndEditsLandInTheirCells() {
+    HiddenFixture f;
+    QAbstractItemModelTester tester(&f.view->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+    auto& model = f.view->gridModel();
+    QCOMPARE(model.columnCount(), 4);
+    QVERIFY(f.view->isColumnHidden(1));
+    QVERIFY(f.view->visualRect(f.at(1, 2)).isEmpty());
+    QCOMPARE(f.view->currentIndex(), f.at(1, 3)); // moved off the hidden column
+
+    // Arrow keys and Enter pass over the hidden column.
+    f.view->setCurrentIndex(f.at(2, 1));
+    QTest::keyClick(f.view.get(), Qt::Key_Right);
+    QCOMPARE(f.view->currentIndex(), f.at(2, 3));
+    QTest::keyClick(f.view.get(), Qt::Key_Left);
+    QCOMPARE(f.view->currentIndex(), f.at(2, 1));
+    f.shell.settings.enableJumpFieldTables = true;
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QCOMPARE(f.view->currentIndex(), f.at(2, 3));
+
+    // Edits right of the hidden column land in their own grid cells.
+    f.view->edit(f.at(2, 3));
+    auto* editor = f.view->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText("typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(f.grid.text(2, 3), std::string("typed"));
+    QTRY_COMPARE(f.view->currentIndex(), f.at(2, 4));
+    f.view->edit(f.at(2, 4));
+    auto* list = f.view->findChild<QComboBox*>();
+    QVERIFY(list);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    QCOMPARE(f.grid.text(2, 4), std::string("y"));
+    QCOMPARE(f.grid.text(2, 2), std::string());
+    QCOMPARE(f.grid.text(1, 2), std::string("kept"));
+
+    // Hints and header menus go by grid column, the hidden one counted.
+    f.view->setHints({"hint A", "hint Secret", "hint C"});
+    QCOMPARE(model.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), QString("hint C"));
+    int menuColumn = -1;
+    f.view->setHeaderMenu([&](int col, const QPoint&) { menuColumn = col; });
+    QHeaderView* header = f.view->horizontalHeader();
+    const QPoint pos(header->sectionViewportPosition(3) + 5, header->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, header->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(header->viewport(), &event);
+    QCOMPARE(menuColumn, 4);
+
+    // Sizing measures the column's own cells; sizing the hidden one leaves it hidden.
+    f.grid.setText(3, 3, "a rather long value that needs room");
+    f.view->setColumnLook(3, 20);
+    f.view->fitColumn(3);
+    QVERIFY(f.view->gridColumnWidth(3) > 150);
+    f.view->fitColumn(2);
+    QVERIFY(f.view->isColumnHidden(1));
+}
+
+void GridViewTest::hiddenColumnsFollowTheGridAtRunTime() {
+    HiddenFixture f;
+    QAbstractItemModelTester tester(&f.view->gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+
+    f.view->setGridColumnHidden(2, false);
+    QVERIFY(!f.grid.hidden(2) && !f.view->isColumnHidden(1));
+    QVERIFY(!f.view->visualRect(f.at(1, 2)).isEmpty());
+    QCOMPARE(f.at(1, 2).data().toString(), QString("kept"));
+
+    // Hiding the current column moves the current cell to the next visible one.
+    f.view->setCurrentIndex(f.at(1, 3));
+    f.view->setGridColumnHidden(3, true);
+    QVERIFY(f.grid.hidden(3) && f.view->isColumnHidden(2));
+    QCOMPARE(f.view->currentIndex(), f.at(1, 4));
+    QCOMPARE(f.grid.currentCol(), 4);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f.view->setGridColumnHidden(0, true));
+
+    // Flags the page sets on the grid itself apply on refresh, and after a re-dimensioning
+    // the view follows the grid's new flags, not the header's old ones.
+    f.grid.setHidden(3, false);
+    f.grid.setHidden(1, true);
+    f.view->refresh();
+    QVERIFY(f.view->isColumnHidden(0) && !f.view->isColumnHidden(2));
+    f.grid.resize(5, 4);
+    f.grid.setHidden(3, true);
+    f.view->gridModel().gridReshaped();
+    QVERIFY(!f.view->isColumnHidden(0) && !f.view->isColumnHidden(1) && f.view->isColumnHidden(2));
 }
 
 QTEST_MAIN(GridViewTest)

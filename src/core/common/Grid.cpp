@@ -4,26 +4,38 @@
 
 namespace telvari {
 
-Grid::Grid(int rows, int visibleColumns, int hiddenColumns) { resize(rows, visibleColumns, hiddenColumns); }
+Grid::Grid(int rows, int columns) { resize(rows, columns); }
 
-void Grid::resize(int rows, int visibleColumns, int hiddenColumns) {
-    if (rows < 0 || visibleColumns < 0 || hiddenColumns < 0) throw std::invalid_argument("negative grid size");
+void Grid::resize(int rows, int columns) {
+    if (rows < 0 || columns < 0) throw std::invalid_argument("negative grid size");
     rows_ = rows;
-    visible_ = visibleColumns;
-    hidden_ = hiddenColumns;
-    cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(allColCount()), Cell{});
-    columns_.assign(static_cast<std::size_t>(allColCount()), Column{});
+    cols_ = columns;
+    cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), Cell{});
+    columns_.assign(static_cast<std::size_t>(columns), Column{});
     currentRow_ = rows > 1 ? 1 : 0;
-    currentCol_ = visibleColumns > 1 ? 1 : 0;
+    currentCol_ = columns > 1 ? 1 : 0;
+}
+
+void Grid::setHidden(int col, bool hidden) {
+    Column& column = columns_[checkedCol(col)];
+    if (col == 0 && hidden) throw std::invalid_argument("the numbers column cannot be hidden");
+    column.hidden = hidden;
+}
+
+std::vector<int> Grid::visibleDataColumns() const {
+    std::vector<int> out;
+    for (int c = 1; c < cols_; ++c)
+        if (!columns_[static_cast<std::size_t>(c)].hidden) out.push_back(c);
+    return out;
 }
 
 std::size_t Grid::index(int row, int col) const {
-    if (row < 0 || row >= rows_ || col < 0 || col >= allColCount()) throw std::out_of_range("grid cell outside the grid");
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(allColCount()) + static_cast<std::size_t>(col);
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) throw std::out_of_range("grid cell outside the grid");
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col);
 }
 
 std::size_t Grid::checkedCol(int col) const {
-    if (col < 0 || col >= allColCount()) throw std::out_of_range("grid column outside the grid");
+    if (col < 0 || col >= cols_) throw std::out_of_range("grid column outside the grid");
     return static_cast<std::size_t>(col);
 }
 
@@ -59,13 +71,13 @@ void Grid::setCurrent(int row, int col) {
 }
 
 void Grid::numberRows() {
-    if (allColCount() == 0) return;
+    if (cols_ == 0) return;
     for (int r = 1; r < rows_; ++r) cell(r, 0).text = std::to_string(r);
 }
 
 void Grid::clearBody() {
     for (int r = 1; r < rows_; ++r)
-        for (int c = 1; c < allColCount(); ++c) {
+        for (int c = 1; c < cols_; ++c) {
             Cell& x = cell(r, c);
             x.text.clear();
             x.checked = false;

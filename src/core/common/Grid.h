@@ -26,21 +26,28 @@ struct Cell {
 };
 
 // A table of cells with a header row (row 0) and a fixed numbers column (column 0).
-// Columns 0 .. colCount()-1 are shown; after them come hiddenColCount() hidden columns,
-// which are kept and moved with the rows but never shown. Rows and columns count from 0;
-// every accessor takes (row, column) and throws std::out_of_range outside the grid.
+// Any data column may be hidden: it keeps its cells under its own number and moves with
+// the rows, but is not shown and the visible-only routines pass over it. Rows and columns
+// count from 0; every accessor takes (row, column) and throws std::out_of_range outside
+// the grid.
 class Grid {
 public:
     Grid() = default;
-    Grid(int rows, int visibleColumns, int hiddenColumns = 0);
+    Grid(int rows, int columns);
 
-    // Re-dimensions the grid; every cell and column setting is lost.
-    void resize(int rows, int visibleColumns, int hiddenColumns = 0);
+    // Re-dimensions the grid; every cell and column setting is lost (all columns shown).
+    void resize(int rows, int columns);
 
     int rowCount() const { return rows_; }
-    int colCount() const { return visible_; }
-    int hiddenColCount() const { return hidden_; }
-    int allColCount() const { return visible_ + hidden_; }
+    // All columns, hidden ones included.
+    int colCount() const { return cols_; }
+
+    bool hidden(int col) const { return columns_[checkedCol(col)].hidden; }
+    // May change at any time; the cells stay. The numbers column cannot be hidden
+    // (std::invalid_argument).
+    void setHidden(int col, bool hidden);
+    // The data columns (from 1) that are not hidden, in order.
+    std::vector<int> visibleDataColumns() const;
 
     Cell& cell(int row, int col) { return cells_[index(row, col)]; }
     const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
@@ -79,16 +86,16 @@ private:
     struct Column {
         CellEditor editor = CellEditor::Text;
         std::vector<std::string> items;
+        bool hidden = false;
     };
     std::size_t index(int row, int col) const;
     std::size_t checkedCol(int col) const;
 
     int rows_ = 0;
-    int visible_ = 0;
-    int hidden_ = 0;
+    int cols_ = 0;
     int currentRow_ = 0;
     int currentCol_ = 0;
-    std::vector<Cell> cells_; // row after row, allColCount() cells each
+    std::vector<Cell> cells_; // row after row, colCount() cells each
     std::vector<Column> columns_;
 };
 

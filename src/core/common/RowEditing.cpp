@@ -15,9 +15,9 @@ constexpr int kTextNothingCopied = 902;
 
 bool blankOnly(const std::string& text) { return trimmed(text).empty(); }
 
-// Moves the texts of row `from` into row `to`, columns 1 .. allColCount()-1.
+// Moves the texts of row `from` into row `to`, columns 1 .. colCount()-1, hidden ones too.
 void moveTexts(Grid& grid, int from, int to) {
-    for (int c = 1; c < grid.allColCount(); ++c) grid.cell(to, c).text = std::move(grid.cell(from, c).text);
+    for (int c = 1; c < grid.colCount(); ++c) grid.cell(to, c).text = std::move(grid.cell(from, c).text);
 }
 
 // Copies a check-box family cell: the state when the source has a check box, else the
@@ -35,7 +35,7 @@ void copyCheckCell(Grid& grid, int from, int to, int col) {
 }
 
 void blankCheckRow(Grid& grid, int row, bool markFirst, bool readOnly) {
-    for (int c = 1; c < grid.allColCount(); ++c) {
+    for (int c = 1; c < grid.colCount(); ++c) {
         Cell& x = grid.cell(row, c);
         if (x.hasCheckBox)
             x.checked = markFirst && c == 1;
@@ -46,13 +46,13 @@ void blankCheckRow(Grid& grid, int row, bool markFirst, bool readOnly) {
 }
 
 // The refusals that every paste checks first: nothing copied on this grid, or a clipboard
-// row of another width than the `columns` - 1 columns the paste writes.
-bool clipboardFits(Shell& shell, Asker& asker, bool copied, int columns) {
+// row of another width than the `width` data columns the paste writes.
+bool clipboardFits(Shell& shell, Asker& asker, bool copied, std::size_t width) {
     if (!copied) {
         asker.error(shell.texts[kTextNothingCopied]);
         return false;
     }
-    if (static_cast<std::size_t>(columns) != shell.rowClipboard.texts.size() + 1) {
+    if (width != shell.rowClipboard.texts.size()) {
         asker.error(shell.texts[kTextWrongWidth]);
         return false;
     }
@@ -68,36 +68,37 @@ bool overwriteAllowed(Shell& shell, Asker& asker, bool rowUsed) {
 void Copy_Row(Shell& shell, const Grid& grid, int row) {
     auto& texts = shell.rowClipboard.texts;
     texts.clear();
-    for (int c = 1; c < grid.colCount(); ++c) texts.push_back(grid.text(row, c));
+    for (int c : grid.visibleDataColumns()) texts.push_back(grid.text(row, c));
 }
 
 bool Paste_Row(Shell& shell, Asker& asker, Grid& grid, int row, bool copied) {
-    if (!clipboardFits(shell, asker, copied, grid.colCount())) return false;
+    const std::vector<int> columns = grid.visibleDataColumns();
+    if (!clipboardFits(shell, asker, copied, columns.size())) return false;
     bool used = false;
-    for (int c = 1; c < grid.colCount() && !used; ++c)
-        used = grid.editor(c) != CellEditor::DataCheckBox && !blankOnly(grid.text(row, c));
+    for (std::size_t i = 0; i < columns.size() && !used; ++i)
+        used = grid.editor(columns[i]) != CellEditor::DataCheckBox && !blankOnly(grid.text(row, columns[i]));
     if (!overwriteAllowed(shell, asker, used)) return false;
-    for (int c = 1; c < grid.colCount(); ++c) grid.setText(row, c, shell.rowClipboard.texts[static_cast<std::size_t>(c - 1)]);
+    for (std::size_t i = 0; i < columns.size(); ++i) grid.setText(row, columns[i], shell.rowClipboard.texts[i]);
     return true;
 }
 
 void Delete_Row(int row, Grid& grid) {
     const int last = grid.rowCount() - 1;
     for (int r = row; r < last; ++r) moveTexts(grid, r + 1, r);
-    for (int c = 1; c < grid.allColCount(); ++c) grid.cell(last, c).text.clear();
+    for (int c = 1; c < grid.colCount(); ++c) grid.cell(last, c).text.clear();
 }
 
 void Insert_Row(int row, Grid& grid, bool markFirst) {
     for (int r = grid.rowCount() - 2; r >= row; --r) moveTexts(grid, r, r + 1);
-    for (int c = 1; c < grid.allColCount(); ++c) grid.cell(row, c).text.clear();
-    if (markFirst && grid.allColCount() > 1) grid.cell(row, 1).text.assign(1, 'Y');
+    for (int c = 1; c < grid.colCount(); ++c) grid.cell(row, c).text.clear();
+    if (markFirst && grid.colCount() > 1) grid.cell(row, 1).text.assign(1, 'Y');
 }
 
 void Copy_Row_Check(Shell& shell, const Grid& grid, int row) {
     auto& clip = shell.rowClipboard;
     clip.texts.clear();
     clip.fromCheckBox.clear();
-    for (int c = 1; c < grid.allColCount(); ++c) {
+    for (int c = 1; c < grid.colCount(); ++c) {
         const Cell& x = grid.cell(row, c);
         clip.fromCheckBox.push_back(x.hasCheckBox);
         clip.texts.push_back(x.hasCheckBox ? (x.checked ? "Y" : "N") : x.text);
@@ -105,8 +106,8 @@ void Copy_Row_Check(Shell& shell, const Grid& grid, int row) {
 }
 
 bool Paste_Row_Check(Shell& shell, Asker& asker, Grid& grid, int row, bool copied) {
-    const int n = grid.allColCount();
-    if (!clipboardFits(shell, asker, copied, n)) return false;
+    const int n = grid.colCount();
+    if (!clipboardFits(shell, asker, copied, static_cast<std::size_t>(std::max(n - 1, 0)))) return false;
     bool used = false;
     for (int c = 1; c < n && !used; ++c) {
         const Cell& x = grid.cell(row, c);
@@ -130,13 +131,13 @@ bool Paste_Row_Check(Shell& shell, Asker& asker, Grid& grid, int row, bool copie
 void Delete_Row_Check(int row, Grid& grid, bool markFirst) {
     const int last = grid.rowCount() - 1;
     for (int r = row; r < last; ++r)
-        for (int c = 1; c < grid.allColCount(); ++c) copyCheckCell(grid, r + 1, r, c);
+        for (int c = 1; c < grid.colCount(); ++c) copyCheckCell(grid, r + 1, r, c);
     blankCheckRow(grid, last, markFirst, true);
 }
 
 void Insert_Row_Check(int row, Grid& grid, bool markFirst) {
     for (int r = grid.rowCount() - 2; r >= row; --r)
-        for (int c = 1; c < grid.allColCount(); ++c) copyCheckCell(grid, r, r + 1, c);
+        for (int c = 1; c < grid.colCount(); ++c) copyCheckCell(grid, r, r + 1, c);
     blankCheckRow(grid, row, markFirst, false);
 }
 
@@ -148,11 +149,14 @@ void Jump_Next_Cell(const Shell& shell, Grid& grid, int& key) {
     if (!shell.settings.enableJumpFieldTables || key != kKeyEnter) return;
     const int row = grid.currentRow();
     const int col = grid.currentCol();
-    if (row > 0 && col > 0) {
-        if (col < grid.colCount() - 1)
-            grid.setCurrent(row, col + 1);
+    const std::vector<int> columns = grid.visibleDataColumns();
+    if (row > 0 && col > 0 && !columns.empty()) {
+        // From a hidden current column too, the next cell is the first visible one after it.
+        const auto next = std::upper_bound(columns.begin(), columns.end(), col);
+        if (next != columns.end())
+            grid.setCurrent(row, *next);
         else
-            grid.setCurrent(row == grid.rowCount() - 1 ? 1 : row + 1, 1);
+            grid.setCurrent(row == grid.rowCount() - 1 ? 1 : row + 1, columns.front());
     }
     key = 0;
 }

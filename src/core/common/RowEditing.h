@@ -21,8 +21,9 @@ public:
 // row 0 is never a target. They work on the row clipboard of `shell`, which every grid of
 // every page shares, and take their message texts from its text table.
 //
-// Plain family, for grids of text cells: copy and paste take the visible columns; delete
-// and insert take the hidden columns too.
+// Plain family, for grids of text cells: copy and paste take the visible data columns in
+// order (the clipboard holds only those, and a hidden cell is left alone); delete and insert
+// take every column, so hidden cells move with their rows.
 void Copy_Row(Shell& shell, const Grid& grid, int row);
 // Returns true when the row was pasted. `copied` is the page's own flag that a row was
 // copied on this grid.
@@ -32,7 +33,7 @@ void Delete_Row(int row, Grid& grid);
 void Insert_Row(int row, Grid& grid, bool markFirst);
 
 // Check-box family, for grids whose cells may carry a check box and a read-only mark;
-// every routine takes the visible and hidden columns.
+// every routine takes every column, hidden or not.
 void Copy_Row_Check(Shell& shell, const Grid& grid, int row);
 bool Paste_Row_Check(Shell& shell, Asker& asker, Grid& grid, int row, bool copied);
 // The rows below move up with their read-only marks; the vacated last row ends read-only,
@@ -49,9 +50,10 @@ inline constexpr int kKeyEnter = 13;
 // only on the header row and only while the user's option for it is on.
 bool Auto_Size_Column(const Shell& shell, int row, int col);
 
-// Enter moves the current cell to the next one (row by row, wrapping to row 1) while the
-// user's option for it is on, and is then swallowed: `key` becomes 0. Any other key, or
-// Enter with the option off, is left as it is.
+// Enter moves the current cell to the next visible data column (after the last one, to the
+// first visible one of the next row; after the last row, to row 1) while the user's option
+// for it is on, and is then swallowed: `key` becomes 0. Any other key, or Enter with the
+// option off, is left as it is.
 void Jump_Next_Cell(const Shell& shell, Grid& grid, int& key);
 
 } // namespace telvari

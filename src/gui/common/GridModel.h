@@ -11,8 +11,9 @@
 namespace telvari::gui {
 
 // Shows a core Grid to Qt views. Row 0 of the grid becomes the horizontal header and
-// column 0 the vertical header, so model (r, c) is grid (r + 1, c + 1); hidden columns are
-// not shown. The grid belongs to the page; whoever changes it directly tells the model.
+// column 0 the vertical header, so model (r, c) is grid (r + 1, c + 1). Hidden columns are
+// in the model too, so no coordinate shifts when one is hidden or shown; the view hides
+// them. The grid belongs to the page; whoever changes it directly tells the model.
 class GridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -118,7 +118,10 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { doubleClickCell(GridModel::gridRow(index), GridModel::gridCol(index)); });
     connect(delegate_, &GridDelegate::itemPicked, this, &GridView::itemPicked);
+    // A reset gives the header fresh sections, all shown.
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridView::applyHiddenColumns);
 
+    applyHiddenColumns();
     showGridCurrent();
 }
 
@@ -136,6 +139,29 @@ void GridView::setColumnLook(int col, int width, const QColor& colour, Qt::Align
 
 int GridView::gridColumnWidth(int col) const { return col == 0 ? verticalHeader()->width() : columnWidth(col - 1); }
 
+void GridView::setGridColumnHidden(int col, bool hidden) {
+    grid().setHidden(col, hidden);
+    if (col > 0) setColumnHidden(col - 1, hidden);
+    leaveHiddenColumn();
+}
+
+void GridView::applyHiddenColumns() {
+    const Grid& g = grid();
+    for (int c = 1; c < g.colCount(); ++c) setColumnHidden(c - 1, g.hidden(c));
+    leaveHiddenColumn();
+}
+
+void GridView::leaveHiddenColumn() {
+    const Grid& g = grid();
+    const int row = g.currentRow(), col = g.currentCol();
+    if (row < 1 || col < 1 || col >= g.colCount() || !g.hidden(col)) return;
+    const std::vector<int> visible = g.visibleDataColumns();
+    if (visible.empty()) return;
+    const auto next = std::upper_bound(visible.begin(), visible.end(), col);
+    const int to = next != visible.end() ? *next : visible.back();
+    setCurrentIndex(model_->cellIndex(row, to));
+}
+
 void GridView::setHints(const QStringList& hints) { model_->setHints(hints); }
 
 void GridView::setItemsProvider(std::function<QStringList(int row, int col)> provider) {
@@ -147,7 +173,10 @@ void GridView::showGridCurrent() {
     if (index.isValid()) setCurrentIndex(index);
 }
 
-void GridView::refresh() { model_->gridChanged(); }
+void GridView::refresh() {
+    model_->gridChanged();
+    applyHiddenColumns();
+}
 void GridView::refreshCells() { model_->gridRowsChanged(1, grid().rowCount() - 1); }
 
 void GridView::rowsChangedFrom(int row) { model_->gridRowsChanged(row, grid().rowCount() - 1); }

@@ -23,7 +23,8 @@ enum class RowFamily { Plain, CheckBox };
 // The table of a page: shows a core Grid with the numbers column and the header row fixed,
 // one editor per cell chosen by the column, and hands Enter, header double-clicks and the
 // row buttons to the shared row routines. All coordinates here are grid coordinates. The
-// grid must outlive the view: a page that owns its grids deletes its views first.
+// grid's hidden columns are hidden in the view. The grid must outlive the view: a page that
+// owns its grids deletes its views first.
 class GridView final : public QTableView {
     Q_OBJECT
 public:
@@ -36,8 +37,12 @@ public:
     Grid& grid();
 
     // Width of a grid column (column 0 is the numbers column), its cell colour and alignment.
+    // A hidden column keeps the width it is given for when it is shown; until then it reads 0.
     void setColumnLook(int col, int width, const QColor& colour = {}, Qt::Alignment alignment = {});
     int gridColumnWidth(int col) const;
+    // Hides or shows a grid column, in the grid and in the view (std::invalid_argument for
+    // hiding column 0). A current cell on a column being hidden moves to a visible one.
+    void setGridColumnHidden(int col, bool hidden);
     void setHints(const QStringList& hints);
     void setItemsProvider(std::function<QStringList(int row, int col)> provider);
     // Called on a right-click on a header cell.
@@ -46,7 +51,7 @@ public:
     // Makes the grid's current cell the view's.
     void showGridCurrent();
     // After the page changed the grid's contents directly: the cells, or everything with the
-    // headers (a language change).
+    // headers and the hidden columns (a language change).
     void refreshCells();
     void refresh();
 
@@ -75,6 +80,11 @@ private:
     // True when Enter was taken by the jump to the next cell.
     bool jumpOnEnter();
     void rowsChangedFrom(int row);
+    // Hides in the view the columns the grid has hidden and shows the others.
+    void applyHiddenColumns();
+    // Moves the current cell off a hidden column, to the next visible one of its row or else
+    // the previous one, so a key press never edits a cell the user cannot see.
+    void leaveHiddenColumn();
 
     Shell& shell_;
     Prompter& prompter_;
