@@ -190,7 +190,7 @@ TEST(ModbusTcpMaster, RowButtonsTakeTheHiddenColumnsAlongOnlyWhenRowsMove) {
     EXPECT_EQ(g.text(511, M::WrMnemonic), "last");
     EXPECT_EQ(cells(g, 512), std::vector<std::string>(M::kWriteColumns - 1, ""));
 
-    Insert_Row(1, g, page.gridSpec(M::Write).insertMarksFirst);
+    Insert_Row(1, g, page.gridDef(M::Write).insertMarksFirst);
     EXPECT_EQ(cells(g, 1), std::vector<std::string>(M::kWriteColumns - 1, "")) << "Enable is emptied too";
     EXPECT_EQ(cells(g, 4), row4);
 

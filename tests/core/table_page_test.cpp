@@ -16,7 +16,7 @@ namespace {
 // required and a defaulted attribute, and an Enable column; "Extras" without an enable
 // column. Texts are plain table indices whose defaults the test reads back.
 constexpr CellEditor kCheck = CellEditor::DataCheckBox;
-constexpr ColumnSpec kItemColumns[] = {
+constexpr ColumnDef kItemColumns[] = {
     {.header = 1108, .editor = CellEditor::ReadOnly},
     {.header = 1109, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1110, .attribute = "Key"},
@@ -24,21 +24,21 @@ constexpr ColumnSpec kItemColumns[] = {
     {.header = 1111, .attribute = "Value", .whenMissing = "7"},
     {.header = 1121, .attribute = "Note", .whenMissing = ""},
 };
-constexpr ColumnSpec kExtraColumns[] = {
+constexpr ColumnDef kExtraColumns[] = {
     {.header = 1122, .editor = CellEditor::ReadOnly},
     {.header = 1124, .attribute = "Key"},
 };
-constexpr GridSpec kGrids[] = {
+constexpr GridDef kGrids[] = {
     {"Items", "TS_Items", 1106, "Items", 3, kItemColumns, 2, {.column = 1, .trim = true, .ignoreCase = true}, false,
      1161, 1138},
     {"Extras", "TS_Extras", 1107, "Extras", 2, kExtraColumns, 1, {}, true, 1161, 1138},
 };
-constexpr PageSpec kSpec{ProjectFile::ModbusTcpMasterSetAccess, 1100, "Root", "row", "SW_VERSION = 9.9", kGrids};
+constexpr PageDef kPageDef{ProjectFile::ModbusTcpMasterSetAccess, 1100, "Root", "row", "SW_VERSION = 9.9", kGrids};
 
 // The check fails a row whose Value is not "ok" with text 1144, bound 42 and suffix 2050.
 class SmallPage final : public TablePage {
 public:
-    SmallPage() : TablePage(kSpec) {}
+    SmallPage() : TablePage(kPageDef) {}
     std::optional<CheckMessage> Controllo_dati() const override {
         return checkRows(0, [this](int r) -> std::optional<RowFailure> {
             if (grid(0).text(r, 4) != "ok") return RowFailure{1144, 42, 2050};
@@ -197,12 +197,12 @@ TEST(TablePage, EnableRules) {
         {{}, "N", true},
     };
     for (const Case& c : cases) {
-        const GridSpec grids[] = {{"G", nullptr, -1, nullptr, 1, kExtraColumns, 1, c.rule, false, 1161, 1138}};
-        const PageSpec spec{ProjectFile::ModbusTcpMasterSetAccess, 1100, "Root", "row", nullptr, grids};
+        const GridDef grids[] = {{"G", nullptr, -1, nullptr, 1, kExtraColumns, 1, c.rule, false, 1161, 1138}};
+        const PageDef def{ProjectFile::ModbusTcpMasterSetAccess, 1100, "Root", "row", nullptr, grids};
         struct Page final : TablePage {
             using TablePage::TablePage;
             std::optional<CheckMessage> Controllo_dati() const override { return std::nullopt; }
-        } page(spec);
+        } page(def);
         page.grid(0).setText(1, 1, c.text);
         EXPECT_EQ(page.switchedOn(0, 1), c.on) << "rule trim=" << c.rule.trim << " case=" << c.rule.ignoreCase
                                                << " column=" << c.rule.column << " text '" << c.text << "'";

@@ -130,6 +130,14 @@ inline void whenModalShows(std::function<void(QWidget*)> action) {
     });
 }
 
+// True when clicking the main window's button `name` opens `page` as a modal dialog.
+inline bool mainWindowButtonOpens(Application& app, const char* name, QWidget* page) {
+    bool shown = false;
+    whenModalShows([&](QWidget* w) { shown = w == page; });
+    app.mainWindow().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+    return shown;
+}
+
 // Saves a picture of the widget when TELVARI_SCREENSHOT_DIR names a folder.
 inline void saveScreenshot(QWidget* w, const QString& name) {
     const QByteArray dir = qgetenv("TELVARI_SCREENSHOT_DIR");

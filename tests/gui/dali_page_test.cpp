@@ -238,10 +238,7 @@ private slots:
 
     void mainWindowStepOpensThePage() {
         PageFixture f;
-        bool shown = false;
-        whenModalShows([&](QWidget* w) { shown = w == &f.page(); });
-        f.app->mainWindow().findChild<QPushButton*>("Btn_DALI_Access")->click();
-        QVERIFY(shown);
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_DALI_Access", &f.page()));
     }
 };
 

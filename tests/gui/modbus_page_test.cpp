@@ -221,10 +221,7 @@ private slots:
     // variant build setting).
     void mainWindowButtonOpensThePage() {
         PageFixture f;
-        bool shown = false;
-        whenModalShows([&](QWidget* w) { shown = w == &f.page(); });
-        f.app->mainWindow().findChild<QPushButton*>("Btn_ModM_SetAccess")->click();
-        QVERIFY(shown);
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_ModM_SetAccess", &f.page()));
     }
 };
 

@@ -2,6 +2,7 @@
 // the simulated converter. Each simulator takes free ports of its own, so runs in parallel
 // never meet.
 #include "../core/TempDir.h"
+#include "LoopbackParameters.h"
 #include "Child.h"
 #include "image/BankCompiler.h"
 #include "update/FirmwareFile.h"
@@ -79,13 +80,7 @@ struct Bench {
     }
     std::filesystem::path parameters(const Simulator& sim, int option, bool readBack,
                                      const std::string& code = "RIGHT-CODE") {
-        UpdaterParameters p;
-        p.ipAddress = "127.0.0.1";
-        p.option = option;
-        p.readBack = readBack;
-        p.masterFolder = dir / "MASTER";
-        p.projectFolder = dir / "PROJECTS" / "Hall";
-        p.protections = {code, code};
+        UpdaterParameters p = loopbackParameters(dir, option, readBack, code, code);
         p.bootPort = sim.port;
         p.bootPortSec = sim.portSec;
         EXPECT_TRUE(writeParameterFile(dir / kParameterFileName, p));

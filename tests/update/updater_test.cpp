@@ -1,6 +1,7 @@
 // The updater's parts without sockets: its parameter file, the firmware file, the boot
 // protocol, and the updater against the simulated converter over a link that loses on demand.
 #include "../core/TempDir.h"
+#include "LoopbackParameters.h"
 #include "SimulatedConverter.h"
 #include "image/BankCompiler.h"
 #include "update/FirmwareFile.h"
@@ -25,14 +26,7 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 }
 
 UpdaterParameters someParameters(const TempDir& dir, int option, bool readBack) {
-    UpdaterParameters p;
-    p.ipAddress = "127.0.0.1";
-    p.option = option;
-    p.readBack = readBack;
-    p.masterFolder = dir / "MASTER";
-    p.projectFolder = dir / "PROJECTS" / "Hall";
-    p.protections = {"CODE-MSTP", "CODE-OTHER"};
-    return p;
+    return loopbackParameters(dir, option, readBack, "CODE-MSTP", "CODE-OTHER");
 }
 
 // ---- The parameter file, as the update dialog writes it, read by the updater ----

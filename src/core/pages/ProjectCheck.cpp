@@ -43,7 +43,7 @@ void checkDali(const fs::path& folder, const TextTable& texts, std::vector<PageP
 template <typename Page>
 void checkTablePage(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
     Page page;
-    const char* name = kProjectFileNames[static_cast<std::size_t>(page.spec().file)];
+    const char* name = kProjectFileNames[static_cast<std::size_t>(page.definition().file)];
     const fs::path file = folder / name;
     if (!present(file)) return;
     if (Status s = page.load(file); !s) problems.push_back({name, s.text(texts)});

@@ -25,7 +25,7 @@ constexpr std::uint32_t kOrange = 0xFFD8B0, kBlue = 0xE0FAFE, kGreen = 0xA8FFA8,
 constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
 
 // clang-format off
-constexpr ColumnSpec kReadColumns[M::kReadColumns] = {
+constexpr ColumnDef kReadColumns[M::kReadColumns] = {
     {.header = 1108, .width = 40, .editor = CellEditor::ReadOnly},
     {.header = 1109, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1110, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address"},
@@ -44,7 +44,7 @@ constexpr ColumnSpec kReadColumns[M::kReadColumns] = {
 
 // On Change and On CMD are kept hidden and always written as "N": this converter sends its
 // write requests by their poll time only.
-constexpr ColumnSpec kWriteColumns[M::kWriteColumns] = {
+constexpr ColumnDef kWriteColumns[M::kWriteColumns] = {
     {.header = 1122, .width = 40, .editor = CellEditor::ReadOnly},
     {.header = 1123, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1124, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address"},
@@ -66,13 +66,13 @@ constexpr ColumnSpec kWriteColumns[M::kWriteColumns] = {
 // A request is tested when its Enable, trimmed, is "Y" in either letter case.
 constexpr EnableRule kEnabled{.column = 1, .trim = true, .ignoreCase = true};
 
-constexpr GridSpec kGrids[] = {
+constexpr GridDef kGrids[] = {
     {"ACG_Modbus_Read", "TS_Modbus_Read", 1106, "Modbus_Read", M::kRows, kReadColumns, M::RdIp, kEnabled, false, 1161, 1138},
     {"ACG_Modbus_Write", "TS_Modbus_Write", 1107, "Modbus_Write", M::kRows, kWriteColumns, M::WrIp, kEnabled, false, 1161, 1138},
 };
 // clang-format on
 
-constexpr PageSpec kPage{ProjectFile::ModbusTcpMasterSetAccess, 1100, "PROFINET_Master_to_Modbus_TCP_Master", "row",
+constexpr PageDef kPage{ProjectFile::ModbusTcpMasterSetAccess, 1100, "PROFINET_Master_to_Modbus_TCP_Master", "row",
                          nullptr, kGrids};
 
 // What the checks of the two grids differ in: columns, texts and limits.

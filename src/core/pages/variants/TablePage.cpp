@@ -18,12 +18,12 @@ bool isAscii(std::string_view text) {
 
 } // namespace
 
-TablePage::TablePage(const PageSpec& spec) : spec_(spec) {
-    grids_.reserve(spec.grids.size());
-    for (const GridSpec& g : spec.grids) {
+TablePage::TablePage(const PageDef& def) : def_(def) {
+    grids_.reserve(def.grids.size());
+    for (const GridDef& g : def.grids) {
         Grid& grid = grids_.emplace_back(g.rows + 1, static_cast<int>(g.columns.size()));
         for (int c = 0; c < grid.colCount(); ++c) {
-            const ColumnSpec& col = g.columns[static_cast<std::size_t>(c)];
+            const ColumnDef& col = g.columns[static_cast<std::size_t>(c)];
             grid.setEditor(c, col.editor, {col.items.begin(), col.items.end()});
             if (col.hidden) grid.setHidden(c, true);
         }
@@ -34,15 +34,15 @@ TablePage::TablePage(const PageSpec& spec) : spec_(spec) {
 void TablePage::setTexts(const TextTable& texts) {
     for (std::size_t g = 0; g < grids_.size(); ++g)
         for (int c = 0; c < grids_[g].colCount(); ++c) {
-            const int header = spec_.grids[g].columns[static_cast<std::size_t>(c)].header;
+            const int header = def_.grids[g].columns[static_cast<std::size_t>(c)].header;
             grids_[g].setText(0, c, header >= 0 ? texts[header] : std::string());
         }
 }
 
 std::vector<std::string> TablePage::hints(std::size_t g, const TextTable& texts) const {
     std::vector<std::string> out;
-    const auto columns = gridSpec(g).columns;
-    if (std::none_of(columns.begin(), columns.end(), [](const ColumnSpec& c) { return c.hint >= 0; })) return out;
+    const auto columns = gridDef(g).columns;
+    if (std::none_of(columns.begin(), columns.end(), [](const ColumnDef& c) { return c.hint >= 0; })) return out;
     for (std::size_t c = 1; c < columns.size(); ++c) out.push_back(columns[c].hint >= 0 ? texts[columns[c].hint] : "");
     return out;
 }
@@ -53,7 +53,7 @@ void TablePage::reset() {
         grid.numberRows();
         grid.clearBody();
         for (int c = 1; c < grid.colCount(); ++c) {
-            const char* initial = spec_.grids[g].columns[static_cast<std::size_t>(c)].initial;
+            const char* initial = def_.grids[g].columns[static_cast<std::size_t>(c)].initial;
             if (*initial)
                 for (int r = 1; r < grid.rowCount(); ++r) grid.setText(r, c, initial);
         }
@@ -69,28 +69,28 @@ Status TablePage::load(const fs::path& file) {
     if (Status s = xml::loadIfPresent(doc, file, present); !s || !present) return s;
     const std::string name = file.string();
     const pugi::xml_node root = xml::root(doc);
-    if (!root) return Status::failure(msg::kNoElement, {name, spec_.root});
+    if (!root) return Status::failure(msg::kNoElement, {name, def_.root});
 
     Status problem;
     for (std::size_t g = 0; g < grids_.size(); ++g) {
-        const GridSpec& gs = spec_.grids[g];
-        const pugi::xml_node parent = gs.section ? root.child(gs.section) : root;
-        const char* where = gs.section ? gs.section : root.name();
+        const GridDef& gd = def_.grids[g];
+        const pugi::xml_node parent = gd.section ? root.child(gd.section) : root;
+        const char* where = gd.section ? gd.section : root.name();
         if (!parent) {
-            if (problem) problem = Status::failure(msg::kNoElement, {name, gs.section});
+            if (problem) problem = Status::failure(msg::kNoElement, {name, gd.section});
             continue;
         }
         Grid& grid = grids_[g];
-        std::vector<std::string> values(gs.columns.size());
+        std::vector<std::string> values(gd.columns.size());
         int count = 0;
         Status missing;
         xml::forEachElement(parent, [&](pugi::xml_node element) {
             const int row = ++count;
-            if (row > gs.rows || !missing) return;
+            if (row > gd.rows || !missing) return;
             // The whole row is read before any cell changes, so a row that lacks a required
             // attribute leaves no half of itself behind.
-            for (std::size_t c = 1; c < gs.columns.size(); ++c) {
-                const ColumnSpec& col = gs.columns[c];
+            for (std::size_t c = 1; c < gd.columns.size(); ++c) {
+                const ColumnDef& col = gd.columns[c];
                 if (!col.attribute) continue;
                 if (const pugi::xml_attribute a = element.attribute(col.attribute))
                     values[c] = a.value();
@@ -101,31 +101,31 @@ Status TablePage::load(const fs::path& file) {
                     return;
                 }
             }
-            for (std::size_t c = 1; c < gs.columns.size(); ++c)
-                if (gs.columns[c].attribute) grid.setText(row, static_cast<int>(c), std::move(values[c]));
+            for (std::size_t c = 1; c < gd.columns.size(); ++c)
+                if (gd.columns[c].attribute) grid.setText(row, static_cast<int>(c), std::move(values[c]));
             loadedRow(g, row, element);
         });
         // Reading stops at a row that lacks a required attribute: what follows it might be
         // shifted or of another kind, so nothing after it is trusted.
         if (!missing) return missing;
-        if (count > gs.rows && problem)
-            problem = Status::failure(msg::kTooManyRows, {name, std::to_string(count), where, std::to_string(gs.rows)});
+        if (count > gd.rows && problem)
+            problem = Status::failure(msg::kTooManyRows, {name, std::to_string(count), where, std::to_string(gd.rows)});
     }
     return problem;
 }
 
 Status TablePage::save(const fs::path& file) const {
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(spec_.root);
-    if (spec_.versionComment) doc.append_child(pugi::node_comment).set_value(spec_.versionComment);
+    pugi::xml_node root = doc.append_child(def_.root);
+    if (def_.versionComment) doc.append_child(pugi::node_comment).set_value(def_.versionComment);
     for (std::size_t g = 0; g < grids_.size(); ++g) {
-        const GridSpec& gs = spec_.grids[g];
+        const GridDef& gd = def_.grids[g];
         const Grid& grid = grids_[g];
-        pugi::xml_node parent = gs.section ? root.append_child(gs.section) : root;
+        pugi::xml_node parent = gd.section ? root.append_child(gd.section) : root;
         for (int r = 1, end = listEnd(g); r < end; ++r) {
-            pugi::xml_node row = parent.append_child(spec_.rowElement);
-            for (std::size_t c = 1; c < gs.columns.size(); ++c) {
-                const ColumnSpec& col = gs.columns[c];
+            pugi::xml_node row = parent.append_child(def_.rowElement);
+            for (std::size_t c = 1; c < gd.columns.size(); ++c) {
+                const ColumnDef& col = gd.columns[c];
                 if (col.attribute)
                     row.append_attribute(col.attribute)
                         .set_value(col.savedAs ? col.savedAs : grid.text(r, static_cast<int>(c)).c_str());
@@ -136,26 +136,26 @@ Status TablePage::save(const fs::path& file) const {
 }
 
 bool TablePage::switchedOn(std::size_t g, int row) const {
-    const EnableRule& rule = gridSpec(g).enable;
+    const EnableRule& rule = gridDef(g).enable;
     if (rule.column < 0) return true;
     std::string_view text = grid(g).text(row, rule.column);
     if (rule.trim) text = trimmed(text);
     return rule.ignoreCase ? equalsIgnoringCase(text, "Y") : text == "Y";
 }
 
-int TablePage::listEnd(std::size_t g) const { return firstBlankRow(grid(g), gridSpec(g).keyColumn); }
+int TablePage::listEnd(std::size_t g) const { return firstBlankRow(grid(g), gridDef(g).keyColumn); }
 
 std::optional<DroppedRow> TablePage::droppedRow(std::size_t g) const {
-    return firstFilledBelow(grid(g), gridSpec(g).keyColumn);
+    return firstFilledBelow(grid(g), gridDef(g).keyColumn);
 }
 
 int TablePage::gridNameText(std::size_t g) const {
-    const int tab = gridSpec(g).tabText;
-    return tab >= 0 ? tab : spec_.captionText;
+    const int tab = gridDef(g).tabText;
+    return tab >= 0 ? tab : def_.captionText;
 }
 
 std::string TablePage::droppedQuestion(std::size_t g, const DroppedRow& dropped, const TextTable& texts) const {
-    const std::string key = texts[gridSpec(g).columns[static_cast<std::size_t>(gridSpec(g).keyColumn)].header];
+    const std::string key = texts[gridDef(g).columns[static_cast<std::size_t>(gridDef(g).keyColumn)].header];
     const std::string row = std::to_string(dropped.row);
     const std::string args[] = {texts[gridNameText(g)], row, std::to_string(dropped.emptyRow), key, key, row};
     return formatArgs(texts[msg::kRowsNotSaved], args);
@@ -166,7 +166,7 @@ Status TablePage::requireAscii(std::size_t g, std::span<const int> columns, cons
     for (int r = 1, end = listEnd(g); r < end; ++r)
         for (int c : columns)
             if (!isAscii(cells.text(r, c))) {
-                const int header = gridSpec(g).columns[static_cast<std::size_t>(c)].header;
+                const int header = gridDef(g).columns[static_cast<std::size_t>(c)].header;
                 return Status::failure(msg::kNotAscii,
                                        {texts[gridNameText(g)], std::to_string(r), texts[header], cells.text(r, c)});
             }
@@ -180,7 +180,7 @@ std::optional<CheckMessage> TablePage::checkRows(std::size_t g,
         if (const std::optional<RowFailure> f = test(r)) {
             CheckMessage m;
             m.textIndex = f->text;
-            m.prefixText = gridSpec(g).errorPrefix;
+            m.prefixText = gridDef(g).errorPrefix;
             m.row = r;
             m.bound = f->bound;
             m.suffixText = f->suffixText;

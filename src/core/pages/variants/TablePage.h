@@ -25,7 +25,7 @@ namespace telvari::variants {
 
 // One column of a table page: how it looks, how it is edited and how it is stored. Column 0
 // is the numbers column and has no attribute.
-struct ColumnSpec {
+struct ColumnDef {
     int header = -1;     // text index of the header cell
     int hint = -1;       // text index of the header's hint; none when negative
     int width = 64;
@@ -50,13 +50,13 @@ struct EnableRule {
 };
 
 // One grid of a table page and its part of the file.
-struct GridSpec {
+struct GridDef {
     const char* name;          // the grid's object name
     const char* tabName;       // the tab sheet's object name; none for a page of one grid
     int tabText = -1;          // text index of the tab caption
     const char* section;       // element holding the rows; none: the rows lie under the root
     int rows;                  // data rows, the header row aside
-    std::span<const ColumnSpec> columns;
+    std::span<const ColumnDef> columns;
     int keyColumn;             // the list of rows ends at the first blank key cell
     EnableRule enable;
     bool insertMarksFirst;     // Insert Row puts "Y" into column 1 of the opened row
@@ -65,13 +65,13 @@ struct GridSpec {
 };
 
 // The page's file and grids.
-struct PageSpec {
+struct PageDef {
     ProjectFile file;
     int captionText;            // the window caption, which also names the page in messages
     const char* root;           // written as the root; any first element is read as it
     const char* rowElement;
     const char* versionComment; // written after the root when set
-    std::span<const GridSpec> grids;
+    std::span<const GridDef> grids;
 };
 
 // A failed row test of a page check: the text, and the bound and suffix text that follow it.
@@ -91,16 +91,16 @@ struct RowFailure {
 // the reason is returned, naming the file and the place.
 class TablePage {
 public:
-    explicit TablePage(const PageSpec& spec);
+    explicit TablePage(const PageDef& def);
     virtual ~TablePage() = default;
     TablePage(const TablePage&) = delete;
     TablePage& operator=(const TablePage&) = delete;
 
-    const PageSpec& spec() const { return spec_; }
+    const PageDef& definition() const { return def_; }
     std::size_t gridCount() const { return grids_.size(); }
     Grid& grid(std::size_t g) { return grids_.at(g); }
     const Grid& grid(std::size_t g) const { return grids_.at(g); }
-    const GridSpec& gridSpec(std::size_t g) const { return spec_.grids[g]; }
+    const GridDef& gridDef(std::size_t g) const { return def_.grids[g]; }
 
     // Header texts in the language of `texts`.
     void setTexts(const TextTable& texts);
@@ -141,7 +141,7 @@ private:
     // The texts that name grid g in a message: its tab, or the page.
     int gridNameText(std::size_t g) const;
 
-    const PageSpec& spec_;
+    const PageDef& def_;
     std::vector<Grid> grids_; // never resized after construction: views hold references
 };
 

@@ -66,21 +66,21 @@ void TableForm::createControls() {
         tabs_->setGeometry(area);
     }
     for (std::size_t g = 0; g < page_->gridCount(); ++g) {
-        const GridSpec& spec = page_->gridSpec(g);
+        const GridDef& def = page_->gridDef(g);
         QWidget* holder = this;
         QRect where = area;
         if (tabbed) {
             holder = new QWidget(tabs_);
-            holder->setObjectName(QString::fromLatin1(spec.tabName));
+            holder->setObjectName(QString::fromLatin1(def.tabName));
             tabs_->addTab(holder, QString());
             // The tab bar and the frame take their share of the control.
             where = QRect(0, 0, area.width() - 6, area.height() - 28);
         }
         auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
-        view->setObjectName(QString::fromLatin1(spec.name));
+        view->setObjectName(QString::fromLatin1(def.name));
         view->setGeometry(where);
-        for (std::size_t c = 0; c < spec.columns.size(); ++c) {
-            const ColumnSpec& col = spec.columns[c];
+        for (std::size_t c = 0; c < def.columns.size(); ++c) {
+            const ColumnDef& col = def.columns[c];
             view->setColumnLook(static_cast<int>(c), col.width, col.colour ? QColor(QRgb(col.colour)) : QColor(),
                                 col.editor == CellEditor::DataCheckBox ? Qt::AlignCenter : Qt::Alignment());
         }
@@ -103,7 +103,7 @@ void TableForm::createControls() {
 void TableForm::Set_Lang() {
     if (!built()) return;
     const TextTable& t = shell_.texts;
-    setWindowTitle(qs(t[page_->spec().captionText]));
+    setWindowTitle(qs(t[page_->definition().captionText]));
     L_SW_Desc->setText(qs(t[layout_.descText]));
     L_SW_Desc->adjustSize();
     for (int b = 0; b < kButtons; ++b) {
@@ -112,7 +112,7 @@ void TableForm::Set_Lang() {
     }
     page_->setTexts(t);
     for (std::size_t g = 0; g < views_.size(); ++g) {
-        if (tabs_) tabs_->setTabText(static_cast<int>(g), qs(t[page_->gridSpec(g).tabText]));
+        if (tabs_) tabs_->setTabText(static_cast<int>(g), qs(t[page_->gridDef(g).tabText]));
         const std::vector<std::string> hints = page_->hints(g, t);
         if (!hints.empty()) views_[g]->setHints(toQt(hints));
         views_[g]->refresh();
@@ -125,7 +125,7 @@ void TableForm::showEvent(QShowEvent* event) {
 }
 
 void TableForm::FormShow() {
-    const Status loaded = page_->load(shell_.files[page_->spec().file]);
+    const Status loaded = page_->load(shell_.files[page_->definition().file]);
     unreadable_ = !loaded;
     copied_.assign(copied_.size(), false);
     for (GridView* v : views_) {
@@ -155,13 +155,13 @@ void TableForm::Btn_PasteRowClick() {
 
 void TableForm::Btn_InsRowClick() {
     const std::size_t g = activeGrid();
-    views_[g]->insertRow(page_->gridSpec(g).insertMarksFirst);
+    views_[g]->insertRow(page_->gridDef(g).insertMarksFirst);
 }
 
 void TableForm::Btn_DelRowClick() {
     const std::size_t g = activeGrid();
     const int row = page_->grid(g).currentRow();
-    if (!prompter_.confirm(this, qs(shell_.texts[page_->gridSpec(g).deleteQuestion] + std::to_string(row)))) return;
+    if (!prompter_.confirm(this, qs(shell_.texts[page_->gridDef(g).deleteQuestion] + std::to_string(row)))) return;
     views_[g]->deleteRow(false);
 }
 
@@ -180,13 +180,13 @@ bool TableForm::confirmSave() {
             d && !prompter_.confirm(this, qs(page_->droppedQuestion(g, *d, t))))
             return false;
     // A file the page could not read in full may still be repaired by hand.
-    const std::string file[] = {kProjectFileNames[static_cast<std::size_t>(page_->spec().file)]};
+    const std::string file[] = {kProjectFileNames[static_cast<std::size_t>(page_->definition().file)]};
     return !unreadable_ || prompter_.confirm(this, qs(formatArgs(t[msg::kReplaceIncomplete], file)));
 }
 
 void TableForm::Btn_OKClick() {
     if (!Controllo_dati() || !confirmSave()) return;
-    if (const Status s = page_->save(shell_.files[page_->spec().file]); !s) {
+    if (const Status s = page_->save(shell_.files[page_->definition().file]); !s) {
         prompter_.error(this, qs(s.text(shell_.texts)));
         return;
     }
