@@ -387,3 +387,24 @@ TEST_F(GridTest, AutoSizeOnlyOnHeaderRowWithOptionOn) {
         EXPECT_EQ(Auto_Size_Column(shell, t.row, 2), t.sizes) << t.option << " row " << t.row;
     }
 }
+
+TEST(Grid, SetRowCountKeepsColumnsAndTheRowsThatStay) {
+    Grid g(4, 3);
+    g.setEditor(1, CellEditor::PickList, {"a", "b"});
+    g.setEditor(2, CellEditor::CheckBox);
+    g.setHidden(1, true);
+    g.setText(1, 1, "kept");
+    g.setText(3, 1, "cut");
+    g.setCurrent(3, 1);
+    g.setRowCount(2);
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.currentRow(), 1) << "the current row moves into the grid";
+    EXPECT_THROW(g.text(2, 1), std::out_of_range);
+    g.setRowCount(6);
+    EXPECT_EQ(g.text(1, 1), "kept");
+    EXPECT_EQ(g.text(3, 1), "") << "a row cut and grown again is empty";
+    EXPECT_EQ(g.items(1), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(g.hidden(1));
+    EXPECT_TRUE(g.hasCheckBox(5, 2)) << "new rows of a check-box column carry boxes";
+    EXPECT_EQ(g.text(5, 1), "");
+}

@@ -1,5 +1,6 @@
 #include "common/Grid.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace telvari {
@@ -14,6 +15,17 @@ void Grid::resize(int rows, int columns) {
     columns_.assign(static_cast<std::size_t>(columns), Column{});
     currentRow_ = rows > 1 ? 1 : 0;
     currentCol_ = columns > 1 ? 1 : 0;
+}
+
+void Grid::setRowCount(int rows) {
+    if (rows < 0) throw std::invalid_argument("negative grid size");
+    const int old = rows_;
+    rows_ = rows;
+    cells_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols_), Cell{});
+    for (int c = 0; c < cols_; ++c)
+        if (columns_[static_cast<std::size_t>(c)].editor == CellEditor::CheckBox)
+            for (int r = std::max(old, 1); r < rows_; ++r) addCheckBox(r, c, false);
+    if (currentRow_ >= rows_) currentRow_ = rows_ > 1 ? 1 : 0;
 }
 
 void Grid::setHidden(int col, bool hidden) {

@@ -37,6 +37,9 @@ public:
 
     // Re-dimensions the grid; every cell and column setting is lost (all columns shown).
     void resize(int rows, int columns);
+    // Changes the number of rows and keeps the columns with their settings: the rows that
+    // stay keep their cells, new rows are empty (with the check boxes of CheckBox columns).
+    void setRowCount(int rows);
 
     int rowCount() const { return rows_; }
     // All columns, hidden ones included.

@@ -981,7 +981,7 @@ const std::array<Entry, 1002> kDefaults = {{
     {2648, "Error row "},
     {2649, "!! [KNX in Write] Source Address must be a valid KNX Address (Ex. 1.1.20)"},
     {2650, "!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 1.1.20)"},
-    {2651, "!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 230.240)"},
+    {2651, "!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 1/2/3)"},
     {2652, "!! [KNX in Write] APCI must be between 0 and 1023 or use the value Read or Write"},
     {2653, "!! [KNX in Write] Priority must be System or Urgent or Normal or Low"},
     {2654, "!! [KNX in Write] Format is not correct"},

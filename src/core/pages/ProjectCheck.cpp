@@ -4,6 +4,9 @@
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
 #include "pages/variants/ModbusTcpMaster.h"
+#include "pages/variants/KnxAccess.h"
+#include "pages/variants/CanFrames.h"
+#include "pages/variants/DmxDefaultValues.h"
 
 #include <optional>
 
@@ -55,6 +58,10 @@ constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PagePr
     &checkParGen,
     &checkDali,
     &checkTablePage<variants::ModbusTcpMaster>,
+    &checkTablePage<variants::DmxDefaultValues>,
+    &checkTablePage<variants::ReceiveCanFrames>,
+    &checkTablePage<variants::TransmitCanFrames>,
+    &checkTablePage<variants::KnxAccess>,
 };
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/TFKNXAccess.h"
+#include "pages/variants/TFCanFrames.h"
+#include "pages/variants/TFDMXDefVal.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -28,6 +31,10 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
     modbusTcpMaster_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(shell_, prompter, mainWindow_.get());
+    knxAccess_ = std::make_unique<TFKNXAccess>(shell_, prompter, mainWindow_.get());
+    receiveCan_ = std::make_unique<TFReceiveCAN>(shell_, prompter, mainWindow_.get());
+    transmitCan_ = std::make_unique<TFTransmitCAN>(shell_, prompter, mainWindow_.get());
+    dmxDefVal_ = std::make_unique<TFDMXDefVal>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -37,14 +44,23 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.parGen = parGen_.get();
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
-    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()}};
+    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()},
+                          {"Btn_KNX_Access", knxAccess_.get()},
+                          {"Btn_J1939_Rec_Frame", receiveCan_.get()},
+                          {"Btn_J1939_Send_Frame", transmitCan_.get()},
+                          {"Btn_DMX_Default", dmxDefVal_.get()}};
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get()};
+                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get(),
+                           knxAccess_.get(), receiveCan_.get(), transmitCan_.get(), dmxDefVal_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    dmxDefVal_.reset();
+    transmitCan_.reset();
+    receiveCan_.reset();
+    knxAccess_.reset();
     modbusTcpMaster_.reset();
     boot_.reset();
     daliAccess_.reset();

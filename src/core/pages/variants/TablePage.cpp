@@ -18,6 +18,13 @@ bool isAscii(std::string_view text) {
 
 } // namespace
 
+std::vector<std::string> numberItems(std::initializer_list<std::string_view> first, int count) {
+    std::vector<std::string> out(first.begin(), first.end());
+    out.reserve(first.size() + static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) out.push_back(std::to_string(i));
+    return out;
+}
+
 TablePage::TablePage(const PageDef& def) : def_(def) {
     grids_.reserve(def.grids.size());
     for (const GridDef& g : def.grids) {
@@ -62,7 +69,15 @@ void TablePage::reset() {
 
 void TablePage::loadedRow(std::size_t, int, const pugi::xml_node&) {}
 
+std::optional<int> TablePage::rowsChosenAtLoad(std::size_t, const fs::path&) const { return std::nullopt; }
+
 Status TablePage::load(const fs::path& file) {
+    std::vector<bool> chosen(grids_.size(), false);
+    for (std::size_t g = 0; g < grids_.size(); ++g)
+        if (const std::optional<int> rows = rowsChosenAtLoad(g, file)) {
+            grids_[g].setRowCount(std::clamp(*rows, 0, def_.grids[g].rows) + 1);
+            chosen[g] = true;
+        }
     reset();
     pugi::xml_document doc;
     bool present = false;
@@ -81,12 +96,13 @@ Status TablePage::load(const fs::path& file) {
             continue;
         }
         Grid& grid = grids_[g];
+        const int rows = grid.rowCount() - 1;
         std::vector<std::string> values(gd.columns.size());
         int count = 0;
         Status missing;
         xml::forEachElement(parent, [&](pugi::xml_node element) {
             const int row = ++count;
-            if (row > gd.rows || !missing) return;
+            if (row > rows || !missing) return;
             // The whole row is read before any cell changes, so a row that lacks a required
             // attribute leaves no half of itself behind.
             for (std::size_t c = 1; c < gd.columns.size(); ++c) {
@@ -108,8 +124,8 @@ Status TablePage::load(const fs::path& file) {
         // Reading stops at a row that lacks a required attribute: what follows it might be
         // shifted or of another kind, so nothing after it is trusted.
         if (!missing) return missing;
-        if (count > gd.rows && problem)
-            problem = Status::failure(msg::kTooManyRows, {name, std::to_string(count), where, std::to_string(gd.rows)});
+        if (count > rows && !chosen[g] && problem)
+            problem = Status::failure(msg::kTooManyRows, {name, std::to_string(count), where, std::to_string(rows)});
     }
     return problem;
 }
@@ -143,10 +159,15 @@ bool TablePage::switchedOn(std::size_t g, int row) const {
     return rule.ignoreCase ? equalsIgnoringCase(text, "Y") : text == "Y";
 }
 
-int TablePage::listEnd(std::size_t g) const { return firstBlankRow(grid(g), gridDef(g).keyColumn); }
+int TablePage::listEnd(std::size_t g) const {
+    const int key = gridDef(g).keyColumn;
+    return key < 0 ? grid(g).rowCount() : firstBlankRow(grid(g), key);
+}
 
 std::optional<DroppedRow> TablePage::droppedRow(std::size_t g) const {
-    return firstFilledBelow(grid(g), gridDef(g).keyColumn);
+    const int key = gridDef(g).keyColumn;
+    if (key < 0) return std::nullopt;
+    return firstFilledBelow(grid(g), key);
 }
 
 int TablePage::gridNameText(std::size_t g) const {

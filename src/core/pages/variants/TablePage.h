@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,7 +58,7 @@ struct GridDef {
     const char* section;       // element holding the rows; none: the rows lie under the root
     int rows;                  // data rows, the header row aside
     std::span<const ColumnDef> columns;
-    int keyColumn;             // the list of rows ends at the first blank key cell
+    int keyColumn;             // the list of rows ends at the first blank key cell; none: every row is in it
     EnableRule enable;
     bool insertMarksFirst;     // Insert Row puts "Y" into column 1 of the opened row
     int deleteQuestion;        // text index of the delete question; the row number follows
@@ -73,6 +74,9 @@ struct PageDef {
     const char* versionComment; // written after the root when set
     std::span<const GridDef> grids;
 };
+
+// The items of a list of positions: `first` followed by "0" to count - 1.
+std::vector<std::string> numberItems(std::initializer_list<std::string_view> first, int count);
 
 // A failed row test of a page check: the text, and the bound and suffix text that follow it.
 struct RowFailure {
@@ -136,6 +140,11 @@ protected:
                                           const std::function<std::optional<RowFailure>(int row)>& test) const;
     // Called after row `row` of grid g was read from `element`, for what a default cannot say.
     virtual void loadedRow(std::size_t g, int row, const pugi::xml_node& element);
+    // How many rows grid g has for a page loaded from `file`, when the project rather than
+    // the page decides (at most the definition's count); nothing keeps the definition's.
+    // Rows of the file beyond a chosen count are left out without a word: a project may
+    // lower its count on purpose, so they are no damage.
+    virtual std::optional<int> rowsChosenAtLoad(std::size_t g, const std::filesystem::path& file) const;
 
 private:
     // The texts that name grid g in a message: its tab, or the page.

@@ -79,25 +79,29 @@ void TableForm::createControls() {
         auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
         view->setObjectName(QString::fromLatin1(def.name));
         view->setGeometry(where);
-        for (std::size_t c = 0; c < def.columns.size(); ++c) {
-            const ColumnDef& col = def.columns[c];
-            view->setColumnLook(static_cast<int>(c), col.width, col.colour ? QColor(QRgb(col.colour)) : QColor(),
-                                col.editor == CellEditor::DataCheckBox ? Qt::AlignCenter : Qt::Alignment());
-        }
         views_.push_back(view);
+        applyColumnLooks(g);
     }
 
     QFrame* band = makeButtonBand(this, width, layout_.clientHeight);
+    void (TableForm::*const handlers[kButtons])() = {&TableForm::Btn_OKClick,     &TableForm::reject,
+                                                     &TableForm::Btn_DelRowClick, &TableForm::Btn_InsRowClick,
+                                                     &TableForm::Btn_CopyRowClick, &TableForm::Btn_PasteRowClick};
     for (int b = 0; b < kButtons; ++b) {
+        if (layout_.buttonTexts[b] == TableFormLayout::kAbsent) continue;
         buttons_[b] = makeButton(band, kButtonNames[b], 16 + 118 * b, 6, kButtonWidth, kButtonHeight);
         buttons_[b]->setText(QString::fromLatin1(kButtonCaptions[b]));
+        connect(buttons_[b], &QPushButton::clicked, this, handlers[b]);
     }
-    connect(buttons_[Ok], &QPushButton::clicked, this, &TableForm::Btn_OKClick);
-    connect(buttons_[Cancel], &QPushButton::clicked, this, &QDialog::reject);
-    connect(buttons_[DelRow], &QPushButton::clicked, this, &TableForm::Btn_DelRowClick);
-    connect(buttons_[InsRow], &QPushButton::clicked, this, &TableForm::Btn_InsRowClick);
-    connect(buttons_[CopyRow], &QPushButton::clicked, this, &TableForm::Btn_CopyRowClick);
-    connect(buttons_[PasteRow], &QPushButton::clicked, this, &TableForm::Btn_PasteRowClick);
+}
+
+void TableForm::applyColumnLooks(std::size_t g) {
+    const GridDef& def = page_->gridDef(g);
+    for (std::size_t c = 0; c < def.columns.size(); ++c) {
+        const ColumnDef& col = def.columns[c];
+        views_[g]->setColumnLook(static_cast<int>(c), col.width, col.colour ? QColor(QRgb(col.colour)) : QColor(),
+                                 col.editor == CellEditor::DataCheckBox ? Qt::AlignCenter : Qt::Alignment());
+    }
 }
 
 void TableForm::Set_Lang() {
@@ -107,6 +111,7 @@ void TableForm::Set_Lang() {
     L_SW_Desc->setText(qs(t[layout_.descText]));
     L_SW_Desc->adjustSize();
     for (int b = 0; b < kButtons; ++b) {
+        if (!buttons_[b]) continue;
         if (layout_.buttonTexts[b] >= 0) buttons_[b]->setText(qs(t[layout_.buttonTexts[b]]));
         if (layout_.buttonHints[b] >= 0) buttons_[b]->setToolTip(hintText(t[layout_.buttonHints[b]]));
     }
@@ -125,10 +130,19 @@ void TableForm::showEvent(QShowEvent* event) {
 }
 
 void TableForm::FormShow() {
+    std::vector<int> rows;
+    for (std::size_t g = 0; g < views_.size(); ++g) rows.push_back(page_->grid(g).rowCount());
     const Status loaded = page_->load(shell_.files[page_->definition().file]);
     unreadable_ = !loaded;
     copied_.assign(copied_.size(), false);
-    for (GridView* v : views_) {
+    for (std::size_t g = 0; g < views_.size(); ++g) {
+        GridView* v = views_[g];
+        // A page whose row count the project sets may come back with another count.
+        if (page_->grid(g).rowCount() != rows[g]) {
+            v->gridModel().gridReshaped();
+            applyColumnLooks(g);
+            v->refresh();
+        }
         v->refreshCells();
         v->showGridCurrent();
     }

@@ -29,9 +29,11 @@ struct TableFormLayout {
     int descText;            // L_SW_Desc
     const char* pageControl; // object name of the tab control of a page with several grids
     // OK, Cancel, Delete Row, Insert Row, Copy Row, Paste Row: caption and hint text indices;
-    // a negative caption keeps the English one, a negative hint gives none.
+    // a negative caption keeps the English one (kAbsent leaves the button out), a negative
+    // hint gives none.
     std::array<int, 6> buttonTexts;
     std::array<int, 6> buttonHints;
+    static constexpr int kAbsent = -2;
 };
 
 // A page of rows saved as XML attributes: the title band, one grid per tab (or one grid
@@ -68,6 +70,8 @@ protected:
 
 private:
     void createControls();
+    // Widths, colours and alignments of grid g's columns.
+    void applyColumnLooks(std::size_t g);
     // Asks before OK drops typed rows or replaces a file it could not read in full.
     bool confirmSave();
 

@@ -1,0 +1,53 @@
+#include "pages/variants/DmxDefaultValues.h"
+
+#include "common/IntConv.h"
+#include "common/Xml.h"
+#include "pages/pargen/ParGen.h"
+
+namespace telvari::variants {
+
+namespace {
+
+using D = DmxDefaultValues;
+
+// clang-format off
+constexpr ColumnDef kColumns[D::kColumns] = {
+    {.header = 1304, .width = 100, .editor = CellEditor::ReadOnly},
+    {.header = 1305, .width = 100, .attribute = "Default_Value", .whenMissing = "0", .initial = "0"},
+    {.header = 1306, .width = 250, .attribute = "Mnemonic", .whenMissing = ""},
+};
+
+// Every channel is in the list and tested; there is no Enable and no row button.
+constexpr GridDef kGrids[] = {
+    {"ACG_DMX_Def_Val", nullptr, -1, nullptr, D::kMaxChannels, kColumns, -1, {}, false, -1, 1307},
+};
+// clang-format on
+
+constexpr PageDef kPage{ProjectFile::DmxDefaultValues, 1300, "DMX_Default_Values", "Row", nullptr, kGrids};
+
+} // namespace
+
+DmxDefaultValues::DmxDefaultValues() : TablePage(kPage) {}
+
+int DmxDefaultValues::channelCount(const std::filesystem::path& parGenFile) {
+    // A ParGen.xml that cannot be read gives the most channels: the page then shows every
+    // row of its own file rather than hiding some. The Set Communication page names the fault.
+    pugi::xml_document doc;
+    bool present = false;
+    if (!xml::loadIfPresent(doc, parGenFile, present) || !present) return kMaxChannels;
+    const std::optional<int> n = strToInt(xml::childText(xml::root(doc), "DMX_Num_Channels", ""));
+    return n && *n >= 1 && *n <= kMaxChannels ? *n : kMaxChannels;
+}
+
+std::optional<int> DmxDefaultValues::rowsChosenAtLoad(std::size_t, const std::filesystem::path& file) const {
+    return channelCount(file.parent_path() / pargen::kFileName);
+}
+
+std::optional<CheckMessage> DmxDefaultValues::Controllo_dati() const {
+    return checkRows(0, [this](int r) -> std::optional<RowFailure> {
+        if (!intInRange(grid(0).text(r, DefaultValue), 0, 255)) return RowFailure{1308};
+        return std::nullopt;
+    });
+}
+
+} // namespace telvari::variants
