@@ -43,6 +43,7 @@ const QByteArray kTransmit =
 template <typename Page>
 struct Fixture : PlantPageFixture<Page> {
     using PlantPageFixture<Page>::PlantPageFixture;
+    auto& values() { return this->page().values(); }
     GridView* view(const char* name) { return this->template w<GridView>(name); }
     QString cell(const char* grid, int row, int col) {
         GridModel& m = view(grid)->gridModel();
