@@ -1,9 +1,12 @@
-// The pages of rows saved as attributes, through the Modbus TCP master page: whatever loads
-// saves into a file that loads back without complaint and saves again byte for byte; the
-// check always answers, and so do the questions OK asks.
+// The pages of rows saved as attributes, each page model in turn: whatever loads saves into a
+// file that loads back without complaint and saves again byte for byte; the check always
+// answers, and so do the questions OK asks.
 #include "FuzzSupport.h"
 #include "common/AtomicFile.h"
 #include "i18n/TextTable.h"
+#include "pages/variants/CanFrames.h"
+#include "pages/variants/DmxDefaultValues.h"
+#include "pages/variants/KnxAccess.h"
 #include "pages/variants/ModbusTcpMaster.h"
 
 using namespace telvari;
@@ -19,6 +22,20 @@ std::string saved(const TablePage& page, const char* name) {
     return bytes;
 }
 
+template <typename Page>
+void roundTrip(const std::filesystem::path& in, const TextTable& texts) {
+    Page first;
+    (void)first.load(in);
+    if (const auto m = first.Controllo_dati()) (void)m->format(texts);
+    for (std::size_t g = 0; g < first.gridCount(); ++g)
+        if (const auto d = first.droppedRow(g)) (void)first.droppedQuestion(g, *d, texts);
+    const std::string bytes = saved(first, "saved.xml");
+
+    Page second;
+    if (!second.load(scratchFolder() / "saved.xml")) broken("the saved file could not be read back");
+    if (saved(second, "saved.xml") != bytes) broken("the rows changed through a save and a load");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,15 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const auto in = scratchFolder() / "input.xml";
     writeFile(in, asText(data, size));
-    ModbusTcpMaster first;
-    (void)first.load(in);
-    if (const auto m = first.Controllo_dati()) (void)m->format(texts);
-    for (std::size_t g = 0; g < first.gridCount(); ++g)
-        if (const auto d = first.droppedRow(g)) (void)first.droppedQuestion(g, *d, texts);
-    const std::string bytes = saved(first, "saved.xml");
-
-    ModbusTcpMaster second;
-    if (!second.load(scratchFolder() / "saved.xml")) broken("the saved file could not be read back");
-    if (saved(second, "saved.xml") != bytes) broken("the rows changed through a save and a load");
+    roundTrip<ModbusTcpMaster>(in, texts);
+    roundTrip<KnxAccess>(in, texts);
+    roundTrip<ReceiveCanFrames>(in, texts);
+    roundTrip<TransmitCanFrames>(in, texts);
+    roundTrip<DmxDefaultValues>(in, texts);
     return 0;
 }
