@@ -4,6 +4,7 @@
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
 #include "pages/variants/ModbusTcpMaster.h"
+#include "pages/variants/SnmpTrap.h"
 
 #include <optional>
 
@@ -55,6 +56,7 @@ constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PagePr
     &checkParGen,
     &checkDali,
     &checkTablePage<variants::ModbusTcpMaster>,
+    &checkTablePage<variants::SnmpTrap>,
 };
 
 } // namespace

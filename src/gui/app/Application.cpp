@@ -5,6 +5,9 @@
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/SnmpMibExport.h"
+#include "pages/variants/TFProfinetFileName.h"
+#include "pages/variants/TFSNMP_Trap_Access.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -28,6 +31,10 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
     modbusTcpMaster_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(shell_, prompter, mainWindow_.get());
+    snmpTrapAccess_ = std::make_unique<TFSNMP_Trap_Access>(shell_, prompter, mainWindow_.get());
+    snmpMibExport_ = std::make_unique<SnmpMibExport>(shell_, prompter);
+    profinetFileName_ = std::make_unique<TFProfinetFileName>(shell_, prompter, mainWindow_.get());
+    profinetExport_ = std::make_unique<ProfinetExport>(shell_, prompter, *profinetFileName_);
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -38,14 +45,23 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
     forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()}};
+    forms.variantPages.push_back({"Btn_SNMP_Trap", snmpTrapAccess_.get()});
+    forms.variantActions.push_back({"Btn_SNMP_MIB", [this] { snmpMibExport_->Export_MIB(mainWindow_.get()); }});
+    forms.variantActions.push_back({"Btn_PROFINET_XML", [this] { profinetExport_->PROFINET_XML(mainWindow_.get()); }});
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
                            boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get()};
+    forms.languageForms.push_back(snmpTrapAccess_.get());
+    forms.languageForms.push_back(profinetFileName_.get());
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
     modbusTcpMaster_.reset();
+    profinetExport_.reset();
+    profinetFileName_.reset();
+    snmpMibExport_.reset();
+    snmpTrapAccess_.reset();
     boot_.reset();
     daliAccess_.reset();
     parGen_.reset();

@@ -17,6 +17,10 @@ class TFDALI_Access;
 class TFBoot;
 class TFSoftOptions;
 class TFModbus_TCP_Master_Set_Access;
+class TFSNMP_Trap_Access;
+class SnmpMibExport;
+class TFProfinetFileName;
+class ProfinetExport;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -39,6 +43,10 @@ public:
     TFDALI_Access& daliAccess() { return *daliAccess_; }
     TFBoot& boot() { return *boot_; }
     TFModbus_TCP_Master_Set_Access& modbusTcpMaster() { return *modbusTcpMaster_; }
+    TFSNMP_Trap_Access& snmpTrapAccess() { return *snmpTrapAccess_; }
+    SnmpMibExport& snmpMibExport() { return *snmpMibExport_; }
+    TFProfinetFileName& profinetFileName() { return *profinetFileName_; }
+    ProfinetExport& profinetExport() { return *profinetExport_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -55,6 +63,10 @@ private:
     std::unique_ptr<TFBoot> boot_;
     // The pages of the other variants.
     std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusTcpMaster_;
+    std::unique_ptr<TFSNMP_Trap_Access> snmpTrapAccess_;
+    std::unique_ptr<SnmpMibExport> snmpMibExport_;
+    std::unique_ptr<TFProfinetFileName> profinetFileName_;
+    std::unique_ptr<ProfinetExport> profinetExport_;
 };
 
 } // namespace telvari::gui
