@@ -28,14 +28,16 @@ el() { echo "//*[local-name()='$1']"; }
 if [ "$input" = - ]; then
   [ "$(x "count($(el Input))")" = 0 ] || fail "input data without inputs"
 else
-  [ "$(x "string($(el Input)/$(el DataItem)/@Length)")" = "$input" ] || fail "input length is not $input"
+  [ "$(x "string($(el Input)/*[local-name()='DataItem']/@Length)")" = "$input" ] || fail "input length is not $input"
 fi
-[ "$(x "string($(el Output)/$(el DataItem)/@Length)")" = 132 ] || fail "output length is not 132"
+[ "$(x "string($(el Output)/*[local-name()='DataItem']/@Length)")" = 132 ] || fail "output length is not 132"
 name=$(x "string($(el DeviceAccessPointItem)/@DNS_CompatibleName)")
 [ "$name" = "$dns" ] || fail "DNS_CompatibleName is \"$name\", not \"$dns\""
 printf '%s\n' "$name" | grep -Eq '^[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?(\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)*$' ||
   fail "DNS_CompatibleName \"$name\" is not a valid station name"
 
-head -c 44 "$out" | grep -q '^<?xml version="1.0" encoding="iso-8859-1"?>$' || fail "does not begin with its declaration"
+# The first line, byte for byte: a byte-order mark before it would make it differ.
+[ "$(head -n 1 "$out")" = "$(printf '<?xml version="1.0" encoding="iso-8859-1"?>\r')" ] ||
+  fail "does not begin with its declaration"
 [ "$(LC_ALL=C tr -d '\000-\177' < "$out" | wc -c)" = 0 ] || fail "holds bytes beyond ASCII"
 echo "xmllint: $out passes"
