@@ -83,6 +83,8 @@ TEST(SnmpTrap, CheckStepsOfBothGrids) {
         {S::Read, {{S::RdNumBits, "64"}}, nullptr},
         {S::Read, {{S::RdType, "String"}, {S::RdNumBits, "17"}}, "!! [SNMP Read] Num Bits/Bytes must be between 1 and 16 bytes"},
         {S::Read, {{S::RdDescription, "Lamp1"}}, "!! [SNMP Read] Description is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" and \"0\"..\"9\"). First character must be a letter and must be lowercase"},
+        {S::Read, {{S::RdDescription, "abcdefghijklmno"}}, nullptr},
+        {S::Read, {{S::RdDescription, "abcdefghijklmnop"}}, "!! [SNMP Read] Description must be at most 15 characters long"},
         {S::Read, {{S::RdIp, "1.2.3"}}, "!! [SNMP Read] IP Address must be a valid TCP IP Address (Ex. 192.168.1.125)"},
         {S::Read, {{S::RdConversion, ""}}, "!! [SNMP Read] Conversion must be selected"},
         // Names the MIB module gives its own nodes cannot be taken, in any letter case.
@@ -100,6 +102,7 @@ TEST(SnmpTrap, CheckStepsOfBothGrids) {
         {S::Write, {{S::WrType, "String"}, {S::WrNumBits, "16"}}, nullptr},
         {S::Write, {{S::WrType, "String"}, {S::WrNumBits, "64"}}, "!! [SNMP Write] Num Bits/Bytes must be between 1 and 16 bytes"},
         {S::Write, {{S::WrDescription, "1lamp"}}, "!! [SNMP Write] Descrtiption is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" and \"0\"..\"9\"). First character must be a letter and must be lowercase"},
+        {S::Write, {{S::WrDescription, "abcdefghijklmnop"}}, "!! [SNMP Write] Description must be at most 15 characters long"},
         {S::Write, {{S::WrConversion, " "}}, "!! [SNMP Write] Conversion must be selected"},
         {S::Write, {{S::WrDescription, "bufferoutval"}}, "!! [SNMP Write] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
     };
@@ -265,6 +268,8 @@ TEST(SnmpMib, ExportRefusesWhatThePageCheckRefusesAndWritesNothing) {
     lists.read = {{"data", true, 8}};
     EXPECT_FALSE(Write_MIB_File(dir / "out.mib", lists));
     lists.read = {{"Upper", true, 8}};
+    EXPECT_FALSE(Write_MIB_File(dir / "out.mib", lists));
+    lists.read = {{std::string(70, 'b'), true, 8}};
     EXPECT_FALSE(Write_MIB_File(dir / "out.mib", lists));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.mib"));
 

@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 1006> kDefaults = {{
+const std::array<Entry, 1008> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -1015,6 +1015,8 @@ const std::array<Entry, 1006> kDefaults = {{
     {2688, "!! [SNMP Read] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
     {2689, "!! [SNMP Write] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
     {2690, "The User Part may hold only the letters \"a\"..\"z\", \"A\"..\"Z\", the digits \"0\"..\"9\" and \"_\""},
+    {2691, "!! [SNMP Read] Description must be at most 15 characters long"},
+    {2692, "!! [SNMP Write] Description must be at most 15 characters long"},
 }};
 
 } // namespace

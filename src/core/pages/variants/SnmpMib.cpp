@@ -147,6 +147,8 @@ Status Write_MIB_File(const fs::path& file, const MibLists& lists) {
         for (const MibObject& o : *both[l])
             if (Check_Error_CommName_Desc(o.description, 1))
                 return Status::failure(l == 0 ? 1977 : 1979, {});
+            else if (o.description.size() > kMaxDescription)
+                return Status::failure(l == 0 ? msg::kSnmpReadDescriptionLong : msg::kSnmpWriteDescriptionLong, {});
     if (const auto clash = firstNameClash(mibObjectNames(descriptionsOf(lists.read), true),
                                           mibObjectNames(descriptionsOf(lists.write), false)))
         return Status::failure(clash->list == 0 ? msg::kSnmpReadNameTaken : msg::kSnmpWriteNameTaken, {});

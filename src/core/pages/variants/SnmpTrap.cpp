@@ -73,13 +73,14 @@ constexpr PageDef kPage{ProjectFile::SnmpTrap, 1900, "SNMP_Trap", "row", "SW_VER
 struct Steps {
     int type, position, bit, numBits, description, conversion;
     int community, typeText, positionText, bitText, stringBitText, intBitsText, stringBytesText, descriptionText,
-        conversionText;
+        longText, conversionText;
     bool readGrid;
 };
 constexpr Steps kReadSteps{S::RdType, S::RdPosition, S::RdBit, S::RdNumBits, S::RdDescription, S::RdConversion,
-                           1976, 1961, 1963, 1964, 1965, 1966, 1967, 1977, 1985, true};
+                           1976, 1961, 1963, 1964, 1965, 1966, 1967, 1977, msg::kSnmpReadDescriptionLong, 1985, true};
 constexpr Steps kWriteSteps{S::WrType, S::WrPosition, S::WrBit, S::WrNumBits, S::WrDescription, S::WrConversion,
-                            1978, 1969, 1970, 1971, 1972, 1973, 1974, 1979, 1986, false};
+                            1978, 1969, 1970, 1971, 1972, 1973, 1974, 1979, msg::kSnmpWriteDescriptionLong, 1986,
+                            false};
 
 bool isIntType(std::string_view type) { return equalsIgnoringCase(type, "INT"); }
 
@@ -101,6 +102,8 @@ std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
     if (isInt && !intInRange(g.text(r, s.numBits), 1, 64)) return RowFailure{s.intBitsText};
     if (!isInt && !intInRange(g.text(r, s.numBits), 1, 16)) return RowFailure{s.stringBytesText};
     if (Check_Error_CommName_Desc(g.text(r, s.description), 1)) return RowFailure{s.descriptionText};
+    // The editor takes no more; a longer name from a file would break the MIB past 64.
+    if (g.text(r, s.description).size() > kMaxDescription) return RowFailure{s.longText};
     std::array<std::string, 4> parts;
     if (s.readGrid && !Split_IP_Address(g.text(r, S::RdIp), parts)) return RowFailure{1968};
     if (trimmed(g.text(r, s.conversion)).empty()) return RowFailure{s.conversionText};

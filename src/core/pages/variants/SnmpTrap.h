@@ -59,9 +59,14 @@ struct NameClash {
 std::optional<NameClash> firstNameClash(const std::vector<std::string>& readNames,
                                         const std::vector<std::string>& writeNames);
 
+// The longest description: the column's limit, well below the 64 characters a MIB name may have.
+inline constexpr std::size_t kMaxDescription = 15;
+
 namespace msg {
 inline constexpr int kSnmpReadNameTaken = 2688;
 inline constexpr int kSnmpWriteNameTaken = 2689;
+inline constexpr int kSnmpReadDescriptionLong = 2691;
+inline constexpr int kSnmpWriteDescriptionLong = 2692;
 } // namespace msg
 
 } // namespace telvari::variants
