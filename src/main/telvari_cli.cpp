@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         cli::addBuildCommand(app),
         cli::addInspectCommand(app),
         cli::addUpdateCommand(app),
+        cli::addExportMibCommand(app),
+        cli::addExportGsdmlCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 1002> kDefaults = {{
+const std::array<Entry, 1008> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -253,6 +253,7 @@ const std::array<Entry, 1002> kDefaults = {{
     {900, "Row Already used. Do you want to overwrite the values?"},
     {901, "Error in the Copy values!!! Copy a valid row before Paste it"},
     {902, "Error!!! Copy a valid row before Paste it"},
+    {905, "File already exists! Do you want to overwrite the file?"},
     {1000, "PROFINET XML File Name"},
     {1001, "Create the PROFINET XML GSD File"},
     {1002, "OK"},
@@ -1011,6 +1012,11 @@ const std::array<Entry, 1002> kDefaults = {{
     {2678, "\"%s\": row %d of %s has no attribute %s"},
     {2679, "%s - Row %d is filled but lies below row %d, whose %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
     {2680, "%s - Row %d, %s: \"%s\" holds characters other than ASCII, which this file cannot carry"},
+    {2688, "!! [SNMP Read] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
+    {2689, "!! [SNMP Write] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
+    {2690, "The User Part may hold only the letters \"a\"..\"z\", \"A\"..\"Z\", the digits \"0\"..\"9\" and \"_\""},
+    {2691, "!! [SNMP Read] Description must be at most 15 characters long"},
+    {2692, "!! [SNMP Write] Description must be at most 15 characters long"},
 }};
 
 } // namespace

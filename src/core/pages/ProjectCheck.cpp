@@ -7,6 +7,7 @@
 #include "pages/variants/KnxAccess.h"
 #include "pages/variants/CanFrames.h"
 #include "pages/variants/DmxDefaultValues.h"
+#include "pages/variants/SnmpTrap.h"
 
 #include <optional>
 
@@ -62,6 +63,7 @@ constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PagePr
     &checkTablePage<variants::ReceiveCanFrames>,
     &checkTablePage<variants::TransmitCanFrames>,
     &checkTablePage<variants::KnxAccess>,
+    &checkTablePage<variants::SnmpTrap>,
 };
 
 } // namespace

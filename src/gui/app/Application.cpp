@@ -8,6 +8,9 @@
 #include "pages/variants/TFKNXAccess.h"
 #include "pages/variants/TFCanFrames.h"
 #include "pages/variants/TFDMXDefVal.h"
+#include "pages/variants/SnmpMibExport.h"
+#include "pages/variants/TFProfinetFileName.h"
+#include "pages/variants/TFSNMP_Trap_Access.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -35,6 +38,10 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     receiveCan_ = std::make_unique<TFReceiveCAN>(shell_, prompter, mainWindow_.get());
     transmitCan_ = std::make_unique<TFTransmitCAN>(shell_, prompter, mainWindow_.get());
     dmxDefVal_ = std::make_unique<TFDMXDefVal>(shell_, prompter, mainWindow_.get());
+    snmpTrapAccess_ = std::make_unique<TFSNMP_Trap_Access>(shell_, prompter, mainWindow_.get());
+    snmpMibExport_ = std::make_unique<SnmpMibExport>(shell_, prompter);
+    profinetFileName_ = std::make_unique<TFProfinetFileName>(shell_, prompter, mainWindow_.get());
+    profinetExport_ = std::make_unique<ProfinetExport>(shell_, prompter, *profinetFileName_);
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -48,10 +55,15 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
                           {"Btn_KNX_Access", knxAccess_.get()},
                           {"Btn_J1939_Rec_Frame", receiveCan_.get()},
                           {"Btn_J1939_Send_Frame", transmitCan_.get()},
-                          {"Btn_DMX_Default", dmxDefVal_.get()}};
+                          {"Btn_DMX_Default", dmxDefVal_.get()},
+                          {"Btn_SNMP_Trap", snmpTrapAccess_.get()}};
+    forms.variantActions = {
+        {"Btn_SNMP_MIB", [this] { snmpMibExport_->Export_MIB(mainWindow_.get()); }},
+        {"Btn_PROFINET_XML", [this] { profinetExport_->PROFINET_XML(mainWindow_.get()); }}};
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get(),
-                           knxAccess_.get(), receiveCan_.get(), transmitCan_.get(), dmxDefVal_.get()};
+                           boot_.get(),       parGen_.get(),     daliAccess_.get(), modbusTcpMaster_.get(),
+                           knxAccess_.get(),  receiveCan_.get(), transmitCan_.get(), dmxDefVal_.get(),
+                           snmpTrapAccess_.get(), profinetFileName_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
@@ -62,6 +74,10 @@ Application::~Application() {
     receiveCan_.reset();
     knxAccess_.reset();
     modbusTcpMaster_.reset();
+    profinetExport_.reset();
+    profinetFileName_.reset();
+    snmpMibExport_.reset();
+    snmpTrapAccess_.reset();
     boot_.reset();
     daliAccess_.reset();
     parGen_.reset();

@@ -21,6 +21,10 @@ class TFKNXAccess;
 class TFReceiveCAN;
 class TFTransmitCAN;
 class TFDMXDefVal;
+class TFSNMP_Trap_Access;
+class SnmpMibExport;
+class TFProfinetFileName;
+class ProfinetExport;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -47,6 +51,10 @@ public:
     TFReceiveCAN& receiveCan() { return *receiveCan_; }
     TFTransmitCAN& transmitCan() { return *transmitCan_; }
     TFDMXDefVal& dmxDefVal() { return *dmxDefVal_; }
+    TFSNMP_Trap_Access& snmpTrapAccess() { return *snmpTrapAccess_; }
+    SnmpMibExport& snmpMibExport() { return *snmpMibExport_; }
+    TFProfinetFileName& profinetFileName() { return *profinetFileName_; }
+    ProfinetExport& profinetExport() { return *profinetExport_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -67,6 +75,10 @@ private:
     std::unique_ptr<TFReceiveCAN> receiveCan_;
     std::unique_ptr<TFTransmitCAN> transmitCan_;
     std::unique_ptr<TFDMXDefVal> dmxDefVal_;
+    std::unique_ptr<TFSNMP_Trap_Access> snmpTrapAccess_;
+    std::unique_ptr<SnmpMibExport> snmpMibExport_;
+    std::unique_ptr<TFProfinetFileName> profinetFileName_;
+    std::unique_ptr<ProfinetExport> profinetExport_;
 };
 
 } // namespace telvari::gui

@@ -115,7 +115,7 @@ public:
     // Every row numbered and at its initial values.
     void reset();
     // Resets the grids and reads `file` over them; a missing file leaves the reset.
-    Status load(const std::filesystem::path& file);
+    virtual Status load(const std::filesystem::path& file);
     // Every grid up to its first blank key, switched-off rows included.
     Status save(const std::filesystem::path& file) const;
 

@@ -66,6 +66,8 @@ public:
 
 protected:
     void buildOnFirstShow() override;
+    // The view of grid g, once the controls are built.
+    GridView& gridView(std::size_t g) { return *views_.at(g); }
     void showEvent(QShowEvent* event) override;
 
 private:

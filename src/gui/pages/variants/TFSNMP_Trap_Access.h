@@ -1,0 +1,21 @@
+#pragma once
+
+#include "pages/variants/SnmpTrap.h"
+#include "pages/variants/TableForm.h"
+
+namespace telvari::gui {
+
+// The SNMP objects of an SNMP converter: the SNMP Read and SNMP Write tabs. Column 0 numbers
+// the objects in use, and follows every click on an Enable box.
+class TFSNMP_Trap_Access final : public TableForm {
+    Q_OBJECT
+public:
+    TFSNMP_Trap_Access(Shell& shell, Prompter& prompter, QWidget* parent = nullptr);
+
+    variants::SnmpTrap& values() { return static_cast<variants::SnmpTrap&>(model()); }
+
+protected:
+    void buildOnFirstShow() override;
+};
+
+} // namespace telvari::gui
