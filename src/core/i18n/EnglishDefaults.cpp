@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 1002> kDefaults = {{
+const std::array<Entry, 1025> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -746,6 +746,7 @@ const std::array<Entry, 1002> kDefaults = {{
     {2290, "!! [Transmit PDO] Send Time must be between 0 and 100000000"},
     {2291, "Are you sure to delete the Row number "},
     {2300, "Set SDO Client Access"},
+    {2301, "Set SDO Client Access"},
     {2302, "OK"},
     {2303, "Cancel"},
     {2304, "Delete Row"},
@@ -803,6 +804,7 @@ const std::array<Entry, 1002> kDefaults = {{
     {2356, "Insert the position of array where put the byte 2 of CANopen SDO Request"},
     {2357, "Insert the position of array where put the byte 3 of CANopen SDO Request"},
     {2358, "Insert the position of array where put the byte 4 of CANopen SDO Request"},
+    {2359, "Insert a description of the CANopen SDO Request"},
     {2360, "Error row "},
     {2361, "!! [SDO Read] Device ID must be between 1 and 127"},
     {2362, "!! [SDO Read] Index must be between 0x1000 and 0xFFFF"},
@@ -814,9 +816,17 @@ const std::array<Entry, 1002> kDefaults = {{
     {2368, "!! [SDO Read] Address Byte3 must be between 0 and "},
     {2369, "!! [SDO Read] Address Byte4 must be between 0 and "},
     {2370, "!! [SDO Write] Device ID must be between 1 and 127"},
+    {2371, "!! [SDO Write] Index must be between 0x1000 and 0xFFFF"},
+    {2372, "!! [SDO Write] SubIndex must be between 0x00 and 0xFF"},
+    {2373, "!! [SDO Write] N Byte must be 1 or 2 or 4"},
     {2374, "!! [SDO Write] Poll Time must be between 0 and 100000000"},
+    {2375, "!! [SDO Write] Address Byte1 must be between 0 and "},
+    {2376, "!! [SDO Write] Address Byte2 must be between 0 and "},
+    {2377, "!! [SDO Write] Address Byte3 must be between 0 and "},
+    {2378, "!! [SDO Write] Address Byte4 must be between 0 and "},
     {2379, "Are you sure to delete the Row number "},
     {2400, "Set SDO Server Access"},
+    {2401, "Set SDO Server Access"},
     {2402, "OK"},
     {2403, "Cancel"},
     {2404, "Delete Row"},
@@ -867,10 +877,19 @@ const std::array<Entry, 1002> kDefaults = {{
     {2449, "Insert a description of the CANopen SDO Request"},
     {2450, "Error row "},
     {2451, "!! [SDO in Read] Index must be between 0x2000 and 0x5FFF"},
+    {2452, "!! [SDO in Read] SubIndex must be between 0x00 and 0xFF"},
+    {2453, "!! [SDO in Read] N Byte must be 1 or 2 or 4"},
     {2454, "!! [SDO in Read] Address Byte1 must be between 0 and "},
     {2455, "!! [SDO in Read] Address Byte2 must be between 0 and "},
     {2456, "!! [SDO in Read] Address Byte3 must be between 0 and "},
     {2457, "!! [SDO in Read] Address Byte4 must be between 0 and "},
+    {2458, "!! [SDO in Write] Index must be between 0x2000 and 0x5FFF"},
+    {2459, "!! [SDO in Write] SubIndex must be between 0x00 and 0xFF"},
+    {2460, "!! [SDO in Write] N Byte must be 1 or 2 or 4"},
+    {2461, "!! [SDO in Write] Address Byte1 must be between 0 and "},
+    {2462, "!! [SDO in Write] Address Byte2 must be between 0 and "},
+    {2463, "!! [SDO in Write] Address Byte3 must be between 0 and "},
+    {2464, "!! [SDO in Write] Address Byte4 must be between 0 and "},
     {2465, "Are you sure to delete the Row number "},
     {2500, "N"},
     {2501, "Enable"},
@@ -1011,6 +1030,10 @@ const std::array<Entry, 1002> kDefaults = {{
     {2678, "\"%s\": row %d of %s has no attribute %s"},
     {2679, "%s - Row %d is filled but lies below row %d, whose %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
     {2680, "%s - Row %d, %s: \"%s\" holds characters other than ASCII, which this file cannot carry"},
+    {2681, "!! [SDO in Read] Index and SubIndex are already used in row %d of "},
+    {2682, "!! [SDO in Write] Index and SubIndex are already used in row %d of "},
+    {2683, "!! [SDO in Read] An Index that has SubIndex 0 can have no other SubIndex: see row %d of "},
+    {2684, "!! [SDO in Write] An Index that has SubIndex 0 can have no other SubIndex: see row %d of "},
 }};
 
 } // namespace

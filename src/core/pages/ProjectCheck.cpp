@@ -4,6 +4,8 @@
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
 #include "pages/variants/ModbusTcpMaster.h"
+#include "pages/variants/CanopenPdo.h"
+#include "pages/variants/CanopenSdo.h"
 
 #include <optional>
 
@@ -55,6 +57,9 @@ constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PagePr
     &checkParGen,
     &checkDali,
     &checkTablePage<variants::ModbusTcpMaster>,
+    &checkTablePage<variants::CanopenPdo>,
+    &checkTablePage<variants::SdoClientCanopen>,
+    &checkTablePage<variants::SdoServerCanopen>,
 };
 
 } // namespace
