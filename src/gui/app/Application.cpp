@@ -5,6 +5,10 @@
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/EdsExportStep.h"
+#include "pages/variants/TFSet_PDO_Access.h"
+#include "pages/variants/TFSet_SDO_Client_Access.h"
+#include "pages/variants/TFSet_SDO_Server_Access.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -28,6 +32,10 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
     modbusTcpMaster_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(shell_, prompter, mainWindow_.get());
+    pdoCanopen_ = std::make_unique<TFSet_PDO_Access>(shell_, prompter, mainWindow_.get());
+    sdoClientCanopen_ = std::make_unique<TFSet_SDO_Client_Access>(shell_, prompter, mainWindow_.get());
+    sdoServerCanopen_ = std::make_unique<TFSet_SDO_Server_Access>(shell_, prompter, mainWindow_.get());
+    edsExport_ = std::make_unique<EdsExportStep>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -37,14 +45,23 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.parGen = parGen_.get();
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
-    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()}};
+    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()},
+                          {"Btn_PDO_CANopen", pdoCanopen_.get()},
+                          {"Btn_SDO_Client_CANopen", sdoClientCanopen_.get()},
+                          {"Btn_SDO_Server_CANopen", sdoServerCanopen_.get()}};
+    forms.variantActions = {{"Btn_CANopen_EDS", [this] { edsExport_->Build_EDS_File(); }}};
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get()};
+                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get(),
+                           pdoCanopen_.get(), sdoClientCanopen_.get(), sdoServerCanopen_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    edsExport_.reset();
+    sdoServerCanopen_.reset();
+    sdoClientCanopen_.reset();
+    pdoCanopen_.reset();
     modbusTcpMaster_.reset();
     boot_.reset();
     daliAccess_.reset();

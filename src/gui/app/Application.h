@@ -17,6 +17,10 @@ class TFDALI_Access;
 class TFBoot;
 class TFSoftOptions;
 class TFModbus_TCP_Master_Set_Access;
+class TFSet_PDO_Access;
+class TFSet_SDO_Client_Access;
+class TFSet_SDO_Server_Access;
+class EdsExportStep;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -39,6 +43,10 @@ public:
     TFDALI_Access& daliAccess() { return *daliAccess_; }
     TFBoot& boot() { return *boot_; }
     TFModbus_TCP_Master_Set_Access& modbusTcpMaster() { return *modbusTcpMaster_; }
+    TFSet_PDO_Access& pdoCanopen() { return *pdoCanopen_; }
+    TFSet_SDO_Client_Access& sdoClientCanopen() { return *sdoClientCanopen_; }
+    TFSet_SDO_Server_Access& sdoServerCanopen() { return *sdoServerCanopen_; }
+    EdsExportStep& edsExport() { return *edsExport_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -55,6 +63,10 @@ private:
     std::unique_ptr<TFBoot> boot_;
     // The pages of the other variants.
     std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusTcpMaster_;
+    std::unique_ptr<TFSet_PDO_Access> pdoCanopen_;
+    std::unique_ptr<TFSet_SDO_Client_Access> sdoClientCanopen_;
+    std::unique_ptr<TFSet_SDO_Server_Access> sdoServerCanopen_;
+    std::unique_ptr<EdsExportStep> edsExport_;
 };
 
 } // namespace telvari::gui

@@ -41,6 +41,8 @@ struct Forms {
     // Pages of the other variants, by the objectName of the step button that opens them;
     // a variant button without a page does nothing.
     std::vector<std::pair<const char*, QDialog*>> variantPages;
+    // Steps of the other variants that are no page (file exports), by button objectName.
+    std::vector<std::pair<const char*, std::function<void()>>> variantActions;
     // Windows whose texts follow a language change, in the order they are refreshed.
     std::vector<LanguageForm*> languageForms;
 };

@@ -85,6 +85,7 @@ void TableForm::createControls() {
                                 col.editor == CellEditor::DataCheckBox ? Qt::AlignCenter : Qt::Alignment());
         }
         views_.push_back(view);
+        viewCreated(g, *view);
     }
 
     QFrame* band = makeButtonBand(this, width, layout_.clientHeight);
@@ -99,6 +100,8 @@ void TableForm::createControls() {
     connect(buttons_[CopyRow], &QPushButton::clicked, this, &TableForm::Btn_CopyRowClick);
     connect(buttons_[PasteRow], &QPushButton::clicked, this, &TableForm::Btn_PasteRowClick);
 }
+
+void TableForm::viewCreated(std::size_t, GridView&) {}
 
 void TableForm::Set_Lang() {
     if (!built()) return;

@@ -64,6 +64,8 @@ public:
 
 protected:
     void buildOnFirstShow() override;
+    // Called once for the view of each grid g, after its columns are laid out.
+    virtual void viewCreated(std::size_t g, GridView& view);
     void showEvent(QShowEvent* event) override;
 
 private:
