@@ -40,9 +40,9 @@ constexpr ColumnDef kTransmitColumns[P::kTransmitColumns] = {
     {.header = 2237, .hint = 2262, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B6"},
     {.header = 2238, .hint = 2263, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B7"},
     {.header = 2239, .hint = 2264, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B8"},
-    {.header = 2240, .hint = 2265, .width = 66, .colour = kGreen, .editor = kText, .attribute = "Send_Time"},
+    {.header = 2240, .hint = 2265, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Send_Time"},
     {.header = 2241, .hint = 2266, .width = 66, .colour = kGreen, .editor = CellEditor::DataCheckBox, .attribute = "On_Change"},
-    {.header = 2242, .hint = 2267, .width = 100, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    {.header = 2242, .hint = 2267, .width = 86, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
 };
 
 // No enable column: every PDO of the list is tested.

@@ -53,7 +53,7 @@ constexpr ColumnDef kServerRead[S::kServerColumns] = {
     {.header = 2421, .hint = 2438, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
     {.header = 2422, .hint = 2439, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
     {.header = 2423, .hint = 2440, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2424, .hint = 2441, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    {.header = 2424, .hint = 2441, .width = 230, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
 };
 
 // The server's write grid shows no hints: its columns name none.
@@ -66,7 +66,7 @@ constexpr ColumnDef kServerWrite[S::kServerColumns] = {
     {.header = 2430, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
     {.header = 2431, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
     {.header = 2432, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2433, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    {.header = 2433, .width = 230, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
 };
 
 // No enable column: every row of the list is tested.
