@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         cli::addUpdateCommand(app),
         cli::addExportMibCommand(app),
         cli::addExportGsdmlCommand(app),
+        cli::addExportEdsCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

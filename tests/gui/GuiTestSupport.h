@@ -36,6 +36,14 @@ public:
         answers.pop_front();
         return a;
     }
+    // Save dialogs take the queued paths; none left is a cancel.
+    QString saveFileName(QWidget*, const QString& folder, const QString& filter) override {
+        messages.push_back({"save", folder + " " + filter});
+        if (savePaths.empty()) return {};
+        const QString path = savePaths.front();
+        savePaths.pop_front();
+        return path;
+    }
     QStringList errors() const {
         QStringList out;
         for (const auto& m : messages)
@@ -45,6 +53,7 @@ public:
 
     std::vector<Message> messages;
     std::deque<bool> answers;
+    std::deque<QString> savePaths;
 };
 
 // A whole configurator over a temporary program folder.

@@ -8,6 +8,8 @@
 #include "pages/variants/CanFrames.h"
 #include "pages/variants/DmxDefaultValues.h"
 #include "pages/variants/SnmpTrap.h"
+#include "pages/variants/CanopenPdo.h"
+#include "pages/variants/CanopenSdo.h"
 
 #include <optional>
 
@@ -64,6 +66,9 @@ constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PagePr
     &checkTablePage<variants::TransmitCanFrames>,
     &checkTablePage<variants::KnxAccess>,
     &checkTablePage<variants::SnmpTrap>,
+    &checkTablePage<variants::CanopenPdo>,
+    &checkTablePage<variants::SdoClientCanopen>,
+    &checkTablePage<variants::SdoServerCanopen>,
 };
 
 } // namespace

@@ -11,6 +11,10 @@
 #include "pages/variants/SnmpMibExport.h"
 #include "pages/variants/TFProfinetFileName.h"
 #include "pages/variants/TFSNMP_Trap_Access.h"
+#include "pages/variants/EdsExportStep.h"
+#include "pages/variants/TFSet_PDO_Access.h"
+#include "pages/variants/TFSet_SDO_Client_Access.h"
+#include "pages/variants/TFSet_SDO_Server_Access.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -42,6 +46,10 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     snmpMibExport_ = std::make_unique<SnmpMibExport>(shell_, prompter);
     profinetFileName_ = std::make_unique<TFProfinetFileName>(shell_, prompter, mainWindow_.get());
     profinetExport_ = std::make_unique<ProfinetExport>(shell_, prompter, *profinetFileName_);
+    pdoCanopen_ = std::make_unique<TFSet_PDO_Access>(shell_, prompter, mainWindow_.get());
+    sdoClientCanopen_ = std::make_unique<TFSet_SDO_Client_Access>(shell_, prompter, mainWindow_.get());
+    sdoServerCanopen_ = std::make_unique<TFSet_SDO_Server_Access>(shell_, prompter, mainWindow_.get());
+    edsExport_ = std::make_unique<EdsExportStep>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -56,28 +64,38 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
                           {"Btn_J1939_Rec_Frame", receiveCan_.get()},
                           {"Btn_J1939_Send_Frame", transmitCan_.get()},
                           {"Btn_DMX_Default", dmxDefVal_.get()},
-                          {"Btn_SNMP_Trap", snmpTrapAccess_.get()}};
+                          {"Btn_SNMP_Trap", snmpTrapAccess_.get()},
+                          {"Btn_PDO_CANopen", pdoCanopen_.get()},
+                          {"Btn_SDO_Client_CANopen", sdoClientCanopen_.get()},
+                          {"Btn_SDO_Server_CANopen", sdoServerCanopen_.get()}};
     forms.variantActions = {
         {"Btn_SNMP_MIB", [this] { snmpMibExport_->Export_MIB(mainWindow_.get()); }},
-        {"Btn_PROFINET_XML", [this] { profinetExport_->PROFINET_XML(mainWindow_.get()); }}};
-    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(),       parGen_.get(),     daliAccess_.get(), modbusTcpMaster_.get(),
-                           knxAccess_.get(),  receiveCan_.get(), transmitCan_.get(), dmxDefVal_.get(),
-                           snmpTrapAccess_.get(), profinetFileName_.get()};
+        {"Btn_PROFINET_XML", [this] { profinetExport_->PROFINET_XML(mainWindow_.get()); }},
+        {"Btn_CANopen_EDS", [this] { edsExport_->Build_EDS_File(); }}};
+    forms.languageForms = {mainWindow_.get(),     newProject_.get(),       openConf_.get(),
+                           softOptions_.get(),    boot_.get(),             parGen_.get(),
+                           daliAccess_.get(),     modbusTcpMaster_.get(),  knxAccess_.get(),
+                           receiveCan_.get(),     transmitCan_.get(),      dmxDefVal_.get(),
+                           snmpTrapAccess_.get(), profinetFileName_.get(), pdoCanopen_.get(),
+                           sdoClientCanopen_.get(), sdoServerCanopen_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    edsExport_.reset();
+    sdoServerCanopen_.reset();
+    sdoClientCanopen_.reset();
+    pdoCanopen_.reset();
+    profinetExport_.reset();
+    profinetFileName_.reset();
+    snmpMibExport_.reset();
+    snmpTrapAccess_.reset();
     dmxDefVal_.reset();
     transmitCan_.reset();
     receiveCan_.reset();
     knxAccess_.reset();
     modbusTcpMaster_.reset();
-    profinetExport_.reset();
-    profinetFileName_.reset();
-    snmpMibExport_.reset();
-    snmpTrapAccess_.reset();
     boot_.reset();
     daliAccess_.reset();
     parGen_.reset();

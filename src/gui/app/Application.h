@@ -25,6 +25,10 @@ class TFSNMP_Trap_Access;
 class SnmpMibExport;
 class TFProfinetFileName;
 class ProfinetExport;
+class TFSet_PDO_Access;
+class TFSet_SDO_Client_Access;
+class TFSet_SDO_Server_Access;
+class EdsExportStep;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -55,6 +59,10 @@ public:
     SnmpMibExport& snmpMibExport() { return *snmpMibExport_; }
     TFProfinetFileName& profinetFileName() { return *profinetFileName_; }
     ProfinetExport& profinetExport() { return *profinetExport_; }
+    TFSet_PDO_Access& pdoCanopen() { return *pdoCanopen_; }
+    TFSet_SDO_Client_Access& sdoClientCanopen() { return *sdoClientCanopen_; }
+    TFSet_SDO_Server_Access& sdoServerCanopen() { return *sdoServerCanopen_; }
+    EdsExportStep& edsExport() { return *edsExport_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -79,6 +87,10 @@ private:
     std::unique_ptr<SnmpMibExport> snmpMibExport_;
     std::unique_ptr<TFProfinetFileName> profinetFileName_;
     std::unique_ptr<ProfinetExport> profinetExport_;
+    std::unique_ptr<TFSet_PDO_Access> pdoCanopen_;
+    std::unique_ptr<TFSet_SDO_Client_Access> sdoClientCanopen_;
+    std::unique_ptr<TFSet_SDO_Server_Access> sdoServerCanopen_;
+    std::unique_ptr<EdsExportStep> edsExport_;
 };
 
 } // namespace telvari::gui

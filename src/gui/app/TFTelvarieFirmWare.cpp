@@ -282,10 +282,9 @@ void TFTelvarieFirmWare::Btn_Click(QAbstractButton* button) {
     if (button == Btn_DALI_Access) return showModal(forms_.daliAccess);
     if (button == Btn_CreateBin) return Update_Device();
     if (QDialog* page = variantPage(button)) return showModal(page);
-    for (const auto& [name, action] : forms_.variantActions)
-        if (button->objectName() == QLatin1String(name) &&
-            std::find(variantButtons_.begin(), variantButtons_.end(), button) != variantButtons_.end())
-            return action();
+    if (std::find(variantButtons_.begin(), variantButtons_.end(), button) != variantButtons_.end())
+        for (const auto& [name, action] : forms_.variantActions)
+            if (button->objectName() == QLatin1String(name) && action) return action();
 }
 
 QDialog* TFTelvarieFirmWare::variantPage(const QAbstractButton* button) const {

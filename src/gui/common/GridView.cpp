@@ -162,6 +162,11 @@ void GridView::leaveHiddenColumn() {
     setCurrentIndex(model_->cellIndex(row, to));
 }
 
+void GridView::setCellHelpers(bool on) {
+    cellHelpers_ = on;
+    verticalHeader()->setSectionsClickable(on);
+}
+
 void GridView::setHints(const QStringList& hints) { model_->setHints(hints); }
 
 void GridView::setItemsProvider(std::function<QStringList(int row, int col)> provider) {
@@ -216,7 +221,7 @@ void GridView::insertRow(bool markFirst) {
 }
 
 void GridView::doubleClickCell(int row, int col) {
-    if (col >= 1 && Auto_Size_Column(shell_, row, col)) fitColumn(col);
+    if (cellHelpers_ && col >= 1 && Auto_Size_Column(shell_, row, col)) fitColumn(col);
 }
 
 int GridView::contentsWidth(int col) const {
@@ -256,7 +261,7 @@ bool GridView::jumpOnEnter() {
 
 void GridView::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && state() != EditingState && jumpOnEnter()) {
+    if (enter && cellHelpers_ && state() != EditingState && jumpOnEnter()) {
         event->accept();
         return;
     }
@@ -271,7 +276,7 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Enter in an editor ends with SubmitModelCache: it commits, then moves on like Enter
     // on the grid itself.
-    if (hint == QAbstractItemDelegate::SubmitModelCache && shell_.settings.enableJumpFieldTables) {
+    if (hint == QAbstractItemDelegate::SubmitModelCache && cellHelpers_ && shell_.settings.enableJumpFieldTables) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         jumpOnEnter();
         return;

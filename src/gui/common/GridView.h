@@ -47,6 +47,11 @@ public:
     void setItemsProvider(std::function<QStringList(int row, int col)> provider);
     // Called on a right-click on a header cell.
     void setHeaderMenu(HeaderMenu menu) { headerMenu_ = std::move(menu); }
+    // Whether the cell helpers act on this grid: Enter jumping to the next cell, a
+    // double-click sizing its column and a click on a row number selecting the row (on by
+    // default). A grid without them edits like a plain table.
+    void setCellHelpers(bool on);
+    bool cellHelpers() const { return cellHelpers_; }
 
     // Makes the grid's current cell the view's.
     void showGridCurrent();
@@ -92,6 +97,7 @@ private:
     GridModel* model_;
     GridDelegate* delegate_;
     HeaderMenu headerMenu_;
+    bool cellHelpers_ = true;
 };
 
 } // namespace telvari::gui

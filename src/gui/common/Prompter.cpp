@@ -4,6 +4,7 @@
 #include "common/Status.h"
 #include "i18n/TextTable.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace telvari::gui {
@@ -19,6 +20,10 @@ int show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QS
 }
 
 } // namespace
+
+QString Prompter::saveFileName(QWidget* parent, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, QString(), folder, filter);
+}
 
 QString MessageBoxPrompter::title(int index, const char* english) const {
     return texts_ ? qs((*texts_)[index]) : QString::fromLatin1(english);

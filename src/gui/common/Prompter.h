@@ -19,6 +19,9 @@ public:
     virtual void warning(QWidget* parent, const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // A save-file dialog opened in `folder` with a name filter such as "Data (*.dat)"; the
+    // chosen path, or empty when the user cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& folder, const QString& filter);
 };
 
 // The real one: modal message boxes with the error, warning or question icon. Their

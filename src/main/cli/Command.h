@@ -25,6 +25,7 @@ Command addExportGsdmlCommand(CLI::App& app);
 // The `export` parent under which each file export registers its own subcommand
 // (`telvari-cli export KIND ...`); made on the first call, the same one after that.
 CLI::App* exportParent(CLI::App& app);
+Command addExportEdsCommand(CLI::App& app);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);

@@ -81,6 +81,7 @@ void TableForm::createControls() {
         view->setGeometry(where);
         views_.push_back(view);
         applyColumnLooks(g);
+        viewCreated(g, *view);
     }
 
     QFrame* band = makeButtonBand(this, width, layout_.clientHeight);
@@ -103,6 +104,8 @@ void TableForm::applyColumnLooks(std::size_t g) {
                                  col.editor == CellEditor::DataCheckBox ? Qt::AlignCenter : Qt::Alignment());
     }
 }
+
+void TableForm::viewCreated(std::size_t, GridView&) {}
 
 void TableForm::Set_Lang() {
     if (!built()) return;

@@ -68,6 +68,8 @@ protected:
     void buildOnFirstShow() override;
     // The view of grid g, once the controls are built.
     GridView& gridView(std::size_t g) { return *views_.at(g); }
+    // Called once for the view of each grid g, after its columns are laid out.
+    virtual void viewCreated(std::size_t g, GridView& view);
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,0 +1,24 @@
+#include "pages/variants/EdsExportStep.h"
+
+#include "app/Shell.h"
+#include "common/Look.h"
+#include "common/Prompter.h"
+#include "pages/variants/EdsExport.h"
+
+#include <QWidget>
+
+namespace telvari::gui {
+
+EdsExportStep::EdsExportStep(Shell& shell, Prompter& prompter, QWidget* parent)
+    : QObject(parent), shell_(shell), prompter_(prompter), parent_(parent) {}
+
+void EdsExportStep::Build_EDS_File() {
+    const QString folder = QString::fromStdString(shell_.projectFolder.string());
+    const QString file = prompter_.saveFileName(parent_, folder, QStringLiteral("Electronic Data Sheet (*.eds)"));
+    if (file.isEmpty()) return;
+    const Status s = variants::eds::Write_EDS_File(shell_.projectFolder, file.toStdString(),
+                                                   shell_.texts);
+    if (!s) prompter_.error(parent_, qs(s.text(shell_.texts)));
+}
+
+} // namespace telvari::gui
