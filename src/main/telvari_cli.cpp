@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         cli::addBuildCommand(app),
         cli::addInspectCommand(app),
         cli::addUpdateCommand(app),
+        cli::addImportEdeCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

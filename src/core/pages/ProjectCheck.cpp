@@ -4,6 +4,7 @@
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
 #include "pages/variants/ModbusTcpMaster.h"
+#include "pages/variants/BACnetAccess.h"
 
 #include <optional>
 
@@ -50,11 +51,24 @@ void checkTablePage(const fs::path& folder, const TextTable& texts, std::vector<
     else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
 }
 
+// The BACnet client page checks its rows in the mode of the communication parameters, IP
+// when they do not say.
+void checkBACnetAccess(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+    variants::BACnetAccess page;
+    page.setMode(variants::BACnetAccess::modeOf(folder / pargen::kFileName).value_or(variants::BACnetAccess::kIpMode));
+    const char* name = kProjectFileNames[static_cast<std::size_t>(page.definition().file)];
+    const fs::path file = folder / name;
+    if (!present(file)) return;
+    if (Status s = page.load(file); !s) problems.push_back({name, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
+}
+
 // One entry per page that owns files, in the order of the configuration steps.
 constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PageProblem>&) = {
     &checkParGen,
     &checkDali,
     &checkTablePage<variants::ModbusTcpMaster>,
+    &checkBACnetAccess,
 };
 
 } // namespace

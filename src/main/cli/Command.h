@@ -19,6 +19,7 @@ Command addCheckCommand(CLI::App& app);
 Command addBuildCommand(CLI::App& app);
 Command addInspectCommand(CLI::App& app);
 Command addUpdateCommand(CLI::App& app);
+Command addImportEdeCommand(CLI::App& app);
 
 // The `export` parent under which each file export registers its own subcommand
 // (`telvari-cli export KIND ...`); made on the first call, the same one after that.

@@ -143,10 +143,10 @@ bool TablePage::switchedOn(std::size_t g, int row) const {
     return rule.ignoreCase ? equalsIgnoringCase(text, "Y") : text == "Y";
 }
 
-int TablePage::listEnd(std::size_t g) const { return firstBlankRow(grid(g), gridDef(g).keyColumn); }
+int TablePage::listEnd(std::size_t g) const { return firstBlankRow(grid(g), keyColumn(g)); }
 
 std::optional<DroppedRow> TablePage::droppedRow(std::size_t g) const {
-    return firstFilledBelow(grid(g), gridDef(g).keyColumn);
+    return firstFilledBelow(grid(g), keyColumn(g));
 }
 
 int TablePage::gridNameText(std::size_t g) const {
@@ -155,7 +155,7 @@ int TablePage::gridNameText(std::size_t g) const {
 }
 
 std::string TablePage::droppedQuestion(std::size_t g, const DroppedRow& dropped, const TextTable& texts) const {
-    const std::string key = texts[gridDef(g).columns[static_cast<std::size_t>(gridDef(g).keyColumn)].header];
+    const std::string key = texts[gridDef(g).columns[static_cast<std::size_t>(keyColumn(g))].header];
     const std::string row = std::to_string(dropped.row);
     const std::string args[] = {texts[gridNameText(g)], row, std::to_string(dropped.emptyRow), key, key, row};
     return formatArgs(texts[msg::kRowsNotSaved], args);
@@ -184,6 +184,7 @@ std::optional<CheckMessage> TablePage::checkRows(std::size_t g,
             m.row = r;
             m.bound = f->bound;
             m.suffixText = f->suffixText;
+            m.tail = f->tail;
             return m;
         }
     }

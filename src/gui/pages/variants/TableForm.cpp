@@ -98,7 +98,12 @@ void TableForm::createControls() {
     connect(buttons_[InsRow], &QPushButton::clicked, this, &TableForm::Btn_InsRowClick);
     connect(buttons_[CopyRow], &QPushButton::clicked, this, &TableForm::Btn_CopyRowClick);
     connect(buttons_[PasteRow], &QPushButton::clicked, this, &TableForm::Btn_PasteRowClick);
+    addBandButtons(band, 16 + 118 * kButtons);
 }
+
+void TableForm::addBandButtons(QFrame*, int) {}
+
+void TableForm::beforeLoad() {}
 
 void TableForm::Set_Lang() {
     if (!built()) return;
@@ -125,6 +130,7 @@ void TableForm::showEvent(QShowEvent* event) {
 }
 
 void TableForm::FormShow() {
+    beforeLoad();
     const Status loaded = page_->load(shell_.files[page_->definition().file]);
     unreadable_ = !loaded;
     copied_.assign(copied_.size(), false);
