@@ -5,6 +5,7 @@
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/TFBACnetAccess.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -28,6 +29,7 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
     modbusTcpMaster_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(shell_, prompter, mainWindow_.get());
+    bacnetAccess_ = std::make_unique<TFBACnetAccess>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -37,14 +39,17 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.parGen = parGen_.get();
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
-    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()}};
+    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()},
+                          {"Btn_Set_BACnet_Access", bacnetAccess_.get()}};
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(),
-                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get()};
+                           boot_.get(), parGen_.get(), daliAccess_.get(), modbusTcpMaster_.get(),
+                           bacnetAccess_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    bacnetAccess_.reset();
     modbusTcpMaster_.reset();
     boot_.reset();
     daliAccess_.reset();

@@ -17,6 +17,7 @@ class TFDALI_Access;
 class TFBoot;
 class TFSoftOptions;
 class TFModbus_TCP_Master_Set_Access;
+class TFBACnetAccess;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -39,6 +40,7 @@ public:
     TFDALI_Access& daliAccess() { return *daliAccess_; }
     TFBoot& boot() { return *boot_; }
     TFModbus_TCP_Master_Set_Access& modbusTcpMaster() { return *modbusTcpMaster_; }
+    TFBACnetAccess& bacnetAccess() { return *bacnetAccess_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<TFBoot> boot_;
     // The pages of the other variants.
     std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusTcpMaster_;
+    std::unique_ptr<TFBACnetAccess> bacnetAccess_;
 };
 
 } // namespace telvari::gui

@@ -39,7 +39,8 @@ QString openEdeFile(QWidget* parent, const QString& folder) {
 
 TFBACnetAccess::TFBACnetAccess(Shell& shell, Prompter& prompter, QWidget* parent)
     : TableForm(shell, prompter, std::make_unique<BACnetAccess>(), layoutForScreen(), parent),
-      importDialog_(std::make_unique<TFImportEDEFile>(shell, prompter, this)), chooseFile_(openEdeFile) {}
+      // A sibling rather than a child, so the page's controls are the page's alone.
+      importDialog_(std::make_unique<TFImportEDEFile>(shell, prompter, parent)), chooseFile_(openEdeFile) {}
 
 TFBACnetAccess::~TFBACnetAccess() = default;
 

@@ -56,7 +56,7 @@ void TFImportEDEFile::createControls() {
     ACG->setObjectName(QStringLiteral("ACG"));
     ACG->setGeometry(0, top, kClientWidth, kClientHeight - kButtonBandHeight - top);
     for (int c = 0; c < EdeImportTable::kColumns; ++c) {
-        const bool box = c >= EdeImportTable::Import && c <= EdeImportTable::Write || c == EdeImportTable::Commandable;
+        const bool box = (c >= EdeImportTable::Import && c <= EdeImportTable::Write) || c == EdeImportTable::Commandable;
         ACG->setColumnLook(c, kColumnWidths[c], QColor(), box ? Qt::AlignCenter : Qt::Alignment());
     }
     connect(&ACG->gridModel(), &QAbstractItemModel::dataChanged, this,
