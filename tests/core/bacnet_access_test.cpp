@@ -232,6 +232,14 @@ TEST(BACnetAccess, ModesDecideTheKeyItsCheckAndColumnTwo) {
     page.setMode(B::kMstpMode);
     page.setKeyHeaders(t);
     EXPECT_EQ(page.grid(B::Write).text(0, B::WrKey), "Slave ID");
+    // The question before dropping rows names the key as the header shows it.
+    page.grid(B::Read).setText(2, B::RdKey, "");
+    page.grid(B::Read).setText(3, B::RdKey, "7");
+    const auto dropped = page.droppedRow(B::Read);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(page.droppedQuestion(B::Read, *dropped, t),
+              "BACnet Read - Row 3 is filled but lies below row 2, whose Slave ID is empty. Rows are saved only up "
+              "to the first empty Slave ID, so row 3 and the rows after it would be lost. Save without them?");
     page.setMode(B::kIpMode);
     page.setKeyHeaders(t);
     EXPECT_EQ(page.grid(B::Read).text(0, B::RdKey), "IP Address");

@@ -155,7 +155,9 @@ int TablePage::gridNameText(std::size_t g) const {
 }
 
 std::string TablePage::droppedQuestion(std::size_t g, const DroppedRow& dropped, const TextTable& texts) const {
-    const std::string key = texts[gridDef(g).columns[static_cast<std::size_t>(keyColumn(g))].header];
+    // The header as shown, where a page words it by a setting; the column's own text otherwise.
+    const std::string& shown = grid(g).text(0, keyColumn(g));
+    const std::string key = shown.empty() ? texts[gridDef(g).columns[static_cast<std::size_t>(keyColumn(g))].header] : shown;
     const std::string row = std::to_string(dropped.row);
     const std::string args[] = {texts[gridNameText(g)], row, std::to_string(dropped.emptyRow), key, key, row};
     return formatArgs(texts[msg::kRowsNotSaved], args);
