@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +84,14 @@ void tick(TFImportEDEFile& d, int row, int col, bool on) {
 
 QString cell(TFImportEDEFile& d, int row, int col) { return QString::fromStdString(d.table().grid.text(row, col)); }
 
+// The whole screen as a user sees it, when TELVARI_SCREENSHOT_DIR names a folder.
+void saveScreen(const QString& name) {
+    const QByteArray dir = qgetenv("TELVARI_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !QGuiApplication::primaryScreen()) return;
+    QTest::qWait(300); // the window manager-less server maps and paints the dialog first
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
+}
+
 } // namespace
 
 class BACnetPageTest : public QObject {
@@ -124,6 +134,9 @@ private slots:
         QVERIFY(f.grid(B::Write)->gridModel().flags(f.grid(B::Write)->gridModel().cellIndex(1, B::WrInstance)) &
                 Qt::ItemIsEditable);
         saveScreenshot(&f.page(), "bacnet-read");
+        tabs->setCurrentIndex(B::Write);
+        saveScreenshot(&f.page(), "bacnet-write");
+        tabs->setCurrentIndex(B::Read);
 
         // The check runs in MS/TP mode: an IP address is no slave ID.
         f.click("Btn_OK");
@@ -168,6 +181,7 @@ private slots:
             QCOMPARE(cell(d, 2, E::Write), QStringLiteral("Y"));
             QCOMPARE(cell(d, 1, E::Commandable), QStringLiteral("N"));
             saveScreenshot(&d, "bacnet-ede-import");
+            saveScreen("bacnet-ede-import-screen");
             // Writing an object that is only read is refused.
             tick(d, 1, E::Write, true);
             QCOMPARE(cell(d, 1, E::Write), QStringLiteral("N"));
@@ -196,6 +210,7 @@ private slots:
         QCOMPARE(f.askedIn, QStringList{QString()});
         QCOMPARE(f.page().lastEdeFolder(), QFileInfo(f.chosen).absolutePath());
         saveScreenshot(&f.page(), "bacnet-imported");
+        saveScreen("bacnet-imported-screen");
 
         // Positions chosen, the page saves; the file round-trips.
         f.values().grid(B::Read).setText(2, B::RdPosition, "Device 2");

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kClientWidth = 863;
 constexpr int kClientHeight = 337;
-constexpr int kColumnWidths[EdeImportTable::kColumns] = {40, 50, 45, 45, 170, 80, 70, 280, 85};
+constexpr int kColumnWidths[EdeImportTable::kColumns] = {40, 50, 45, 45, 170, 80, 70, 250, 85};
 
 } // namespace
 
