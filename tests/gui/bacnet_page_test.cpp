@@ -108,6 +108,8 @@ private slots:
         f.open();
         QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
         QCOMPARE(f.page().windowTitle(), QStringLiteral("Set BACnet Access"));
+        // Narrower on a screen that could not show it whole.
+        QCOMPARE(f.page().width(), QGuiApplication::primaryScreen()->geometry().width() < 1271 ? 1000 : 1305);
         auto* tabs = f.w<QTabWidget>("PageControl1");
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(tabs->tabText(0), QStringLiteral("BACnet Read"));
