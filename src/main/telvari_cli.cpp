@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         cli::addExportMibCommand(app),
         cli::addExportGsdmlCommand(app),
         cli::addExportEdsCommand(app),
+        cli::addImportEdeCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

@@ -20,12 +20,14 @@ struct CheckMessage {
     long long row = 0;
     std::optional<long long> bound = std::nullopt;
     int suffixText = -1; // none when negative
+    std::string tail = {}; // a value after the bound, not translated (a data type's name)
 
     std::string format(const TextTable& texts) const {
         std::string out;
         if (prefixText >= 0) out = texts[prefixText] + std::to_string(row);
         out += formatText(texts[textIndex], numbers);
         if (bound) out += std::to_string(*bound);
+        out += tail;
         if (suffixText >= 0) out += texts[suffixText];
         return out;
     }

@@ -8,7 +8,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 1031> kDefaults = {{
+const std::array<Entry, 1032> kDefaults = {{
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -399,22 +399,22 @@ const std::array<Entry, 1031> kDefaults = {{
     {1438, "!! IP Address is not correct"},
     {1439, "!! Slave ID must be between 0 and 254"},
     {1440, "!! Object Type is not correct. Select one from the list"},
-    {1441, "!! Instance must be between 0 and 4294967295"},
+    {1441, "!! Instance must be between 0 and 4194303"},
     {1442, "!! Property is not correct. Select one from the list"},
     {1443, "!! NByte must be between 0 and 255"},
     {1444, "!! Poll Time must be between 0 and 100000000 ms"},
-    {1445, "!! Max Err must be between 0 and 655535"},
+    {1445, "!! Max Err must be between 0 and 65535"},
     {1446, "Error in Write, row "},
     {1447, "!! IP Address is not correct"},
     {1448, "!! Slave ID must be between 0 and 254"},
     {1449, "!! Object Type is not correct. Select one from the list"},
-    {1450, "!! Instance must be between 0 and 4294967295"},
+    {1450, "!! Instance must be between 0 and 4194303"},
     {1451, "!! Property is not correct. Select one from the list"},
     {1452, "!! Data Type is not correct"},
     {1453, "!! Priority must be between 0 and 16"},
     {1454, "!! NByte must be between 0 and "},
     {1455, "!! Poll Time must be between 0 and 100000000"},
-    {1456, "!! Max Err must be between 0 and 655535"},
+    {1456, "!! Max Err must be between 0 and 65535"},
     {1457, "Select the BACnet Type in the \"Set Communication\" section"},
     {1458, "!! Data Type is not correct. Aspected Data Type is "},
     {1459, "Import EDE"},
@@ -1040,6 +1040,7 @@ const std::array<Entry, 1031> kDefaults = {{
     {2690, "The User Part may hold only the letters \"a\"..\"z\", \"A\"..\"Z\", the digits \"0\"..\"9\" and \"_\""},
     {2691, "!! [SNMP Read] Description must be at most 15 characters long"},
     {2692, "!! [SNMP Write] Description must be at most 15 characters long"},
+    {2693, "Not every object chosen could be imported: %d found no free row in BACnet Read and %d none in BACnet Write."},
 }};
 
 } // namespace

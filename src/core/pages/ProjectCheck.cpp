@@ -10,6 +10,7 @@
 #include "pages/variants/SnmpTrap.h"
 #include "pages/variants/CanopenPdo.h"
 #include "pages/variants/CanopenSdo.h"
+#include "pages/variants/BACnetAccess.h"
 
 #include <optional>
 
@@ -56,6 +57,18 @@ void checkTablePage(const fs::path& folder, const TextTable& texts, std::vector<
     else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
 }
 
+// The BACnet client page checks its rows in the mode of the communication parameters, IP
+// when they do not say.
+void checkBACnetAccess(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+    variants::BACnetAccess page;
+    page.setMode(variants::BACnetAccess::modeOf(folder / pargen::kFileName).value_or(variants::BACnetAccess::kIpMode));
+    const char* name = kProjectFileNames[static_cast<std::size_t>(page.definition().file)];
+    const fs::path file = folder / name;
+    if (!present(file)) return;
+    if (Status s = page.load(file); !s) problems.push_back({name, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
+}
+
 // One entry per page that owns files, in the order of the configuration steps.
 constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PageProblem>&) = {
     &checkParGen,
@@ -69,6 +82,7 @@ constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PagePr
     &checkTablePage<variants::CanopenPdo>,
     &checkTablePage<variants::SdoClientCanopen>,
     &checkTablePage<variants::SdoServerCanopen>,
+    &checkBACnetAccess,
 };
 
 } // namespace

@@ -4,14 +4,15 @@
 #include "app/TFSoftOptions.h"
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
-#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
-#include "pages/variants/TFKNXAccess.h"
+#include "pages/variants/EdsExportStep.h"
+#include "pages/variants/SnmpMibExport.h"
+#include "pages/variants/TFBACnetAccess.h"
 #include "pages/variants/TFCanFrames.h"
 #include "pages/variants/TFDMXDefVal.h"
-#include "pages/variants/SnmpMibExport.h"
+#include "pages/variants/TFKNXAccess.h"
+#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
 #include "pages/variants/TFProfinetFileName.h"
 #include "pages/variants/TFSNMP_Trap_Access.h"
-#include "pages/variants/EdsExportStep.h"
 #include "pages/variants/TFSet_PDO_Access.h"
 #include "pages/variants/TFSet_SDO_Client_Access.h"
 #include "pages/variants/TFSet_SDO_Server_Access.h"
@@ -32,8 +33,8 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());
     about_ = std::make_unique<TFAbout>(openUrl, mainWindow_.get());
     TFTelvarieFirmWare* main = mainWindow_.get();
-    softOptions_ = std::make_unique<TFSoftOptions>(shell_, prompter, main->HTTP(), [main] { main->Change_Language(); },
-                                                   openUrl, main);
+    softOptions_ = std::make_unique<TFSoftOptions>(
+        shell_, prompter, main->HTTP(), [main] { main->Change_Language(); }, openUrl, main);
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
@@ -50,6 +51,7 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     sdoClientCanopen_ = std::make_unique<TFSet_SDO_Client_Access>(shell_, prompter, mainWindow_.get());
     sdoServerCanopen_ = std::make_unique<TFSet_SDO_Server_Access>(shell_, prompter, mainWindow_.get());
     edsExport_ = std::make_unique<EdsExportStep>(shell_, prompter, mainWindow_.get());
+    bacnetAccess_ = std::make_unique<TFBACnetAccess>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -67,22 +69,36 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
                           {"Btn_SNMP_Trap", snmpTrapAccess_.get()},
                           {"Btn_PDO_CANopen", pdoCanopen_.get()},
                           {"Btn_SDO_Client_CANopen", sdoClientCanopen_.get()},
-                          {"Btn_SDO_Server_CANopen", sdoServerCanopen_.get()}};
+                          {"Btn_SDO_Server_CANopen", sdoServerCanopen_.get()},
+                          {"Btn_Set_BACnet_Access", bacnetAccess_.get()}};
     forms.variantActions = {
         {"Btn_SNMP_MIB", [this] { snmpMibExport_->Export_MIB(mainWindow_.get()); }},
         {"Btn_PROFINET_XML", [this] { profinetExport_->PROFINET_XML(mainWindow_.get()); }},
         {"Btn_CANopen_EDS", [this] { edsExport_->Build_EDS_File(); }}};
-    forms.languageForms = {mainWindow_.get(),     newProject_.get(),       openConf_.get(),
-                           softOptions_.get(),    boot_.get(),             parGen_.get(),
-                           daliAccess_.get(),     modbusTcpMaster_.get(),  knxAccess_.get(),
-                           receiveCan_.get(),     transmitCan_.get(),      dmxDefVal_.get(),
-                           snmpTrapAccess_.get(), profinetFileName_.get(), pdoCanopen_.get(),
-                           sdoClientCanopen_.get(), sdoServerCanopen_.get()};
+    forms.languageForms = {mainWindow_.get(),
+                           newProject_.get(),
+                           openConf_.get(),
+                           softOptions_.get(),
+                           boot_.get(),
+                           parGen_.get(),
+                           daliAccess_.get(),
+                           modbusTcpMaster_.get(),
+                           knxAccess_.get(),
+                           receiveCan_.get(),
+                           transmitCan_.get(),
+                           dmxDefVal_.get(),
+                           snmpTrapAccess_.get(),
+                           profinetFileName_.get(),
+                           pdoCanopen_.get(),
+                           sdoClientCanopen_.get(),
+                           sdoServerCanopen_.get(),
+                           bacnetAccess_.get()};
     mainWindow_->setForms(std::move(forms));
 }
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
+    bacnetAccess_.reset();
     edsExport_.reset();
     sdoServerCanopen_.reset();
     sdoClientCanopen_.reset();

@@ -29,6 +29,7 @@ class TFSet_PDO_Access;
 class TFSet_SDO_Client_Access;
 class TFSet_SDO_Server_Access;
 class EdsExportStep;
+class TFBACnetAccess;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -63,6 +64,7 @@ public:
     TFSet_SDO_Client_Access& sdoClientCanopen() { return *sdoClientCanopen_; }
     TFSet_SDO_Server_Access& sdoServerCanopen() { return *sdoServerCanopen_; }
     EdsExportStep& edsExport() { return *edsExport_; }
+    TFBACnetAccess& bacnetAccess() { return *bacnetAccess_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
 
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<TFSet_SDO_Client_Access> sdoClientCanopen_;
     std::unique_ptr<TFSet_SDO_Server_Access> sdoServerCanopen_;
     std::unique_ptr<EdsExportStep> edsExport_;
+    std::unique_ptr<TFBACnetAccess> bacnetAccess_;
 };
 
 } // namespace telvari::gui

@@ -93,6 +93,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (col < static_cast<int>(looks_.size()) && looks_[static_cast<std::size_t>(col)].colour.isValid())
             return looks_[static_cast<std::size_t>(col)].colour;
         return {};
+    case Qt::ToolTipRole: {
+        const QString hint = cellHint_ ? cellHint_(row, col) : QString();
+        return hint.isEmpty() ? QVariant() : QVariant(hintText(hint));
+    }
     case Qt::TextAlignmentRole: {
         const Qt::Alignment a = columnAlignment(col);
         return a ? QVariant(a) : QVariant();

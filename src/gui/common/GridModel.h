@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace telvari::gui {
@@ -32,6 +33,8 @@ public:
     Qt::Alignment columnAlignment(int gridCol) const;
     // Entry c - 1 is the hint of the header cell of grid column c.
     void setHints(const QStringList& hints);
+    // The hint of a body cell (grid row and column); an empty text shows none.
+    void setCellHints(std::function<QString(int gridRow, int gridCol)> hint) { cellHint_ = std::move(hint); }
 
     // The grid's texts, states or marks of rows first .. last changed behind the model, the
     // numbers column aside: the row routines never touch it, and telling the vertical header
@@ -64,6 +67,7 @@ private:
     Grid& grid_;
     std::vector<ColumnLook> looks_;
     QStringList hints_;
+    std::function<QString(int, int)> cellHint_;
 };
 
 } // namespace telvari::gui

@@ -21,6 +21,7 @@ Command addInspectCommand(CLI::App& app);
 Command addUpdateCommand(CLI::App& app);
 Command addExportMibCommand(CLI::App& app);
 Command addExportGsdmlCommand(CLI::App& app);
+Command addImportEdeCommand(CLI::App& app);
 
 // The `export` parent under which each file export registers its own subcommand
 // (`telvari-cli export KIND ...`); made on the first call, the same one after that.

@@ -50,8 +50,9 @@ void ParGen::setSelection(Key key, int index) {
     values_[key].number = index >= 0 && index < kKeys[key].itemCount ? index : -1;
 }
 
-Status ParGen::load(const std::filesystem::path& file) {
+Status ParGen::load(const std::filesystem::path& file, std::array<bool, kKeyCount>* found) {
     reset();
+    if (found) found->fill(false);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return {};
     pugi::xml_document doc;
@@ -62,6 +63,7 @@ Status ParGen::load(const std::filesystem::path& file) {
         const KeyInfo& info = kKeys[k];
         const std::optional<std::string> value = xml::value(xml::child(root, info.element));
         if (!value) continue;
+        if (found) (*found)[k] = true;
         const std::string& text = *value;
         switch (info.kind) {
         case Kind::Edit:

@@ -81,8 +81,9 @@ public:
 
     // Reads the file as the page does when it opens: a missing file gives the defaults;
     // each key is read on its own and falls back to its default. A file that cannot be
-    // read or is not well-formed leaves the defaults and returns the reason.
-    Status load(const std::filesystem::path& file);
+    // read or is not well-formed leaves the defaults and returns the reason. `found`, when
+    // given, tells which keys the file held.
+    Status load(const std::filesystem::path& file, std::array<bool, kKeyCount>* found = nullptr);
 
     // Rewrites the whole file with all 28 keys.
     Status save(const std::filesystem::path& file) const;

@@ -160,12 +160,12 @@ bool TablePage::switchedOn(std::size_t g, int row) const {
 }
 
 int TablePage::listEnd(std::size_t g) const {
-    const int key = gridDef(g).keyColumn;
+    const int key = keyColumn(g);
     return key < 0 ? grid(g).rowCount() : firstBlankRow(grid(g), key);
 }
 
 std::optional<DroppedRow> TablePage::droppedRow(std::size_t g) const {
-    const int key = gridDef(g).keyColumn;
+    const int key = keyColumn(g);
     if (key < 0) return std::nullopt;
     return firstFilledBelow(grid(g), key);
 }
@@ -176,7 +176,9 @@ int TablePage::gridNameText(std::size_t g) const {
 }
 
 std::string TablePage::droppedQuestion(std::size_t g, const DroppedRow& dropped, const TextTable& texts) const {
-    const std::string key = texts[gridDef(g).columns[static_cast<std::size_t>(gridDef(g).keyColumn)].header];
+    // The header as shown, where a page words it by a setting; the column's own text otherwise.
+    const std::string& shown = grid(g).text(0, keyColumn(g));
+    const std::string key = shown.empty() ? texts[gridDef(g).columns[static_cast<std::size_t>(keyColumn(g))].header] : shown;
     const std::string row = std::to_string(dropped.row);
     const std::string args[] = {texts[gridNameText(g)], row, std::to_string(dropped.emptyRow), key, key, row};
     return formatArgs(texts[msg::kRowsNotSaved], args);
@@ -205,6 +207,7 @@ std::optional<CheckMessage> TablePage::checkRows(std::size_t g,
             m.row = r;
             m.bound = f->bound;
             m.suffixText = f->suffixText;
+            m.tail = f->tail;
             return m;
         }
     }

@@ -83,6 +83,7 @@ struct RowFailure {
     int text;
     std::optional<long long> bound = {};
     int suffixText = -1;
+    std::string tail = {}; // a value named after the bound, as it stands
 };
 
 // The model of a page of rows saved as XML attributes: its grids are the only store. One
@@ -123,6 +124,9 @@ public:
     virtual std::optional<CheckMessage> Controllo_dati() const = 0;
 
     bool switchedOn(std::size_t g, int row) const;
+    // The column whose first blank cell ends grid g's list; a page whose key moves with a
+    // setting overrides it.
+    virtual int keyColumn(std::size_t g) const { return gridDef(g).keyColumn; }
     // The end of grid g's list: its first row with a blank key, or the row count.
     int listEnd(std::size_t g) const;
     // A filled row below the end of grid g's list, which saving would drop.

@@ -94,6 +94,7 @@ void TableForm::createControls() {
         buttons_[b]->setText(QString::fromLatin1(kButtonCaptions[b]));
         connect(buttons_[b], &QPushButton::clicked, this, handlers[b]);
     }
+    addBandButtons(band, 16 + 118 * kButtons);
 }
 
 void TableForm::applyColumnLooks(std::size_t g) {
@@ -106,6 +107,10 @@ void TableForm::applyColumnLooks(std::size_t g) {
 }
 
 void TableForm::viewCreated(std::size_t, GridView&) {}
+
+void TableForm::addBandButtons(QFrame*, int) {}
+
+void TableForm::beforeLoad() {}
 
 void TableForm::Set_Lang() {
     if (!built()) return;
@@ -133,6 +138,7 @@ void TableForm::showEvent(QShowEvent* event) {
 }
 
 void TableForm::FormShow() {
+    beforeLoad();
     std::vector<int> rows;
     for (std::size_t g = 0; g < views_.size(); ++g) rows.push_back(page_->grid(g).rowCount());
     const Status loaded = page_->load(shell_.files[page_->definition().file]);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -71,6 +72,13 @@ protected:
     // Called once for the view of each grid g, after its columns are laid out.
     virtual void viewCreated(std::size_t g, GridView& view);
     void showEvent(QShowEvent* event) override;
+    // Hooks of pages that need more than the table: buttons of their own in the band from
+    // `left` on, and what must be settled before the file is read at each opening.
+    virtual void addBandButtons(QFrame* band, int left);
+    virtual void beforeLoad();
+    Shell& shell() { return shell_; }
+    Prompter& prompter() { return prompter_; }
+    GridView& view(std::size_t g) { return *views_.at(g); }
 
 private:
     void createControls();

@@ -1,0 +1,96 @@
+#include "pages/variants/TFBACnetAccess.h"
+
+#include "app/Shell.h"
+#include "common/GridModel.h"
+#include "common/GridView.h"
+#include "common/Look.h"
+#include "common/Prompter.h"
+#include "pages/variants/TFImportEDEFile.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+namespace telvari::gui {
+
+using variants::BACnetAccess;
+
+namespace {
+
+// Copy Row and Paste Row keep their English captions; no button has a hint. The page is
+// narrower on a screen that could not show it whole.
+constexpr TableFormLayout kWide{"FBACnetAccess", 1305, 420, 1401, "PageControl1",
+                                {1402, 1403, 1404, 1405, -1, -1}, {-1, -1, -1, -1, -1, -1}};
+constexpr TableFormLayout kNarrow{"FBACnetAccess", 1000, 420, 1401, "PageControl1",
+                                  {1402, 1403, 1404, 1405, -1, -1}, {-1, -1, -1, -1, -1, -1}};
+
+const TableFormLayout& layoutForScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().width() < 1271 ? kNarrow : kWide;
+}
+
+QString openEdeFile(QWidget* parent, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, QString(), folder, QStringLiteral("BACnet EDE File (*.csv)"));
+}
+
+} // namespace
+
+TFBACnetAccess::TFBACnetAccess(Shell& shell, Prompter& prompter, QWidget* parent)
+    : TableForm(shell, prompter, std::make_unique<BACnetAccess>(), layoutForScreen(), parent),
+      // A sibling rather than a child, so the page's controls are the page's alone.
+      importDialog_(std::make_unique<TFImportEDEFile>(shell, prompter, parent)), chooseFile_(openEdeFile) {}
+
+TFBACnetAccess::~TFBACnetAccess() = default;
+
+void TFBACnetAccess::addBandButtons(QFrame* band, int left) {
+    Btn_Import_CSV = makeButton(band, "Btn_Import_CSV", left, 6, 110, 28);
+    connect(Btn_Import_CSV, &QPushButton::clicked, this, &TFBACnetAccess::Btn_Import_CSVClick);
+    // The NByte cell of a read row tells the byte count its object type and property give.
+    view(BACnetAccess::Read).gridModel().setCellHints([this](int row, int col) {
+        return col == BACnetAccess::RdNByte ? qs(values().readHint(row)) : QString();
+    });
+}
+
+void TFBACnetAccess::Set_Lang() {
+    TableForm::Set_Lang();
+    importDialog_->Set_Lang();
+    if (!Btn_Import_CSV) return;
+    Btn_Import_CSV->setText(qs(shell().texts[1459]));
+    showMode();
+}
+
+void TFBACnetAccess::showMode() {
+    BACnetAccess& page = values();
+    page.setKeyHeaders(shell().texts);
+    view(BACnetAccess::Read).setGridColumnHidden(BACnetAccess::RdKey, !page.keyShown());
+    view(BACnetAccess::Write).setGridColumnHidden(BACnetAccess::WrKey, !page.keyShown());
+    for (std::size_t g = 0; g < 2; ++g) view(g).refresh();
+}
+
+void TFBACnetAccess::beforeLoad() {
+    BACnetAccess& page = values();
+    const std::optional<int> mode = BACnetAccess::modeOf(shell().files[ProjectFile::ParGen]);
+    page.setMode(mode.value_or(BACnetAccess::kIpMode));
+    showMode();
+    page.Prepare_Devices_Position_Columns(shell().files[ProjectFile::Dali2Access]);
+    if (!mode) prompter().error(this, qs(shell().texts[1457]));
+}
+
+void TFBACnetAccess::Btn_Import_CSVClick() {
+    const QString file = chooseFile_(this, lastEdeFolder_);
+    if (file.isEmpty()) return;
+    const QFileInfo info(file);
+    lastEdeFolder_ = info.absolutePath();
+    if (!info.exists()) return;
+    BACnetAccess& page = values();
+    importDialog_->setSource(page.App_BACnet_Type(), file.toStdString());
+    if (importDialog_->exec() != QDialog::Accepted) return;
+    const BACnetAccess::ImportResult left = page.importObjects(importDialog_->objects(), importDialog_->idOrIp());
+    for (std::size_t g = 0; g < 2; ++g) view(g).refreshCells();
+    if (left.readLeft > 0 || left.writeLeft > 0)
+        prompter().error(this, qs(formatText(shell().texts[2693], {left.readLeft, left.writeLeft})));
+}
+
+} // namespace telvari::gui
