@@ -37,8 +37,8 @@ public:
         return a;
     }
     // Save dialogs take the queued paths; none left is a cancel.
-    QString saveFileName(QWidget*, const QString& folder, const QString& filter) override {
-        messages.push_back({"save", folder + " " + filter});
+    QString saveFileName(QWidget*, const QString& folder, const QString& name, const QString& filter) override {
+        messages.push_back({"save", folder + " | " + name + " | " + filter});
         if (savePaths.empty()) return {};
         const QString path = savePaths.front();
         savePaths.pop_front();

@@ -243,7 +243,7 @@ private slots:
         QVERIFY(button->isVisible());
         button->click(); // cancelled
         const QString folder = QString::fromStdString(f.app->shell().projectFolder.string());
-        QCOMPARE(f.said(), QStringList{"save: " + folder + " Electronic Data Sheet (*.eds)"});
+        QCOMPARE(f.said(), QStringList{"save: " + folder + " |  | Electronic Data Sheet (*.eds)"});
         QVERIFY(QDir(folder).entryList({"*.eds"}).isEmpty());
 
         f.prompter.savePaths = {f.file("plant.eds")};
@@ -256,7 +256,13 @@ private slots:
         QCOMPARE(f.prompter.errors(), QStringList{});
 
         f.write("SDO_Server_CANopen.xml", f.read("SDO_Server_CANopen.xml").replace("SubIndex=\"3\"", "SubIndex=\"x\""));
+        // The file is there: replaced only after Yes.
         f.prompter.savePaths = {f.file("plant.eds")};
+        button->click();
+        QVERIFY(f.said().last().startsWith("confirm: File already exists!"));
+        QCOMPARE(f.prompter.errors(), QStringList{});
+        f.prompter.savePaths = {f.file("plant.eds")};
+        f.prompter.answers = {true};
         button->click();
         QCOMPARE(f.prompter.errors(), QStringList{"Error row 1!! [SDO in Read] SubIndex must be between 0x00 and 0xFF"});
         QCOMPARE(f.read("plant.eds"), eds);

@@ -26,24 +26,20 @@ namespace {
 const char* kFile = "SNMP_Trap.xml";
 
 struct PageFixture : PlantPageFixture<TFSNMP_Trap_Access> {
-    PageFixture() : PlantPageFixture(&Application::snmpTrapAccess) {
-        // The save dialogs answer with the queued paths; none left is Cancel.
-        const SaveFileAsker asker = [this](QWidget*, const QString& folder, const QString& name, const QString& filter) {
-            asked << folder + " | " + name + " | " + filter;
-            return paths.isEmpty() ? QString() : paths.takeFirst();
-        };
-        app->snmpMibExport().setAsker(asker);
-        app->profinetExport().setAsker(asker);
-    }
+    PageFixture() : PlantPageFixture(&Application::snmpTrapAccess) {}
     S& values() { return page().values(); }
     GridView* grid(S::Grids g) { return w<GridView>(g == S::Read ? "ACG_SNMP_Read" : "ACG_SNMP_Write"); }
     QString project() const { return path("PROJECTS/Plant"); }
     void mainButton(const char* name) {
         app->mainWindow().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
     }
-
-    QStringList paths;
-    QStringList asked;
+    // What the save dialogs were opened with: "folder | name | filter".
+    QStringList asked() const {
+        QStringList out;
+        for (const auto& m : prompter.messages)
+            if (m.kind == "save") out << m.text;
+        return out;
+    }
 };
 
 } // namespace
@@ -87,16 +83,16 @@ private slots:
         QVERIFY(f.read(kFile).contains("Description=\"hallTemp\""));
 
         // A name without an ending gets ".mib"; an existing file is replaced only on Yes.
-        f.paths << f.project() + "/plant";
+        f.prompter.savePaths.push_back(f.project() + "/plant");
         f.mainButton("Btn_SNMP_MIB");
-        QCOMPARE(f.asked, QStringList{f.project() + " |  | Management Information Base (*.mib)"});
+        QCOMPARE(f.asked(), QStringList{f.project() + " |  | Management Information Base (*.mib)"});
         const QByteArray mib = f.read("plant.mib");
         QVERIFY(mib.contains("hallTemp OBJECT-TYPE SYNTAX Integer32 (0..255) MAX-ACCESS read-only"));
         QVERIFY(mib.contains("lamp1 OBJECT-TYPE SYNTAX OCTET STRING (SIZE (0..12)) MAX-ACCESS read-write"));
         QVERIFY(mib.contains("trapval1 NOTIFICATION-TYPE OBJECTS { hallTemp }"));
 
         f.write("plant.mib", "old");
-        f.paths << f.project() + "/plant.mib";
+        f.prompter.savePaths.push_back(f.project() + "/plant.mib");
         f.prompter.answers = {false};
         f.mainButton("Btn_SNMP_MIB");
         QCOMPARE(f.said().last(), QStringLiteral("confirm: File already exists! Do you want to overwrite the file?"));
@@ -109,7 +105,7 @@ private slots:
                        "Bit=\"0\" NumBits=\"8\" Description=\"lampA\" IP_Address=\"1.2.3.4\" Conversion=\"None\"/>"
                        "</SNMP_Trap_Read><SNMP_Trap_Write><row Community_Name=\"c\" Type=\"Int\" Position=\"0\" "
                        "Bit=\"0\" NumBits=\"8\" Description=\"lampa\" Conversion=\"None\"/></SNMP_Trap_Write></SNMP_Trap>");
-        f.paths << f.project() + "/x.mib";
+        f.prompter.savePaths.push_back(f.project() + "/x.mib");
         f.mainButton("Btn_SNMP_MIB");
         QCOMPARE(f.prompter.errors(),
                  QStringList{"Error row 1!! [SNMP Write] Description is already a name in the MIB file (a name of its "
@@ -148,14 +144,14 @@ private slots:
         // Another name typed in the save dialog: only its folder counts.
         f.prompter.messages.clear();
         QDir(f.project()).mkpath("out");
-        f.paths << f.project() + "/out/other.xml";
+        f.prompter.savePaths.push_back(f.project() + "/out/other.xml");
         f.app->profinetExport().Save_GSDML(&f.app->mainWindow(), "GSDML-x.xml");
-        QVERIFY(f.asked.last().endsWith(" | GSDML-x.xml | PROFINET XML (GSDML-x.xml)"));
+        // Only the save dialog: no question, no error.
+        QCOMPARE(f.said(), QStringList{"save: " + f.project() + " | GSDML-x.xml | PROFINET XML (GSDML-x.xml)"});
         QVERIFY(!QFile::exists(f.project() + "/out/other.xml"));
         const QByteArray xml = f.read("out/GSDML-x.xml");
         QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"));
         QVERIFY(xml.contains("DNS_CompatibleName=\"serial\""));
-        QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
     }
 };
 

@@ -21,8 +21,9 @@ int show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QS
 
 } // namespace
 
-QString Prompter::saveFileName(QWidget* parent, const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, QString(), folder, filter);
+QString Prompter::saveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(name), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString MessageBoxPrompter::title(int index, const char* english) const {

@@ -19,9 +19,10 @@ public:
     virtual void warning(QWidget* parent, const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
-    // A save-file dialog opened in `folder` with a name filter such as "Data (*.dat)"; the
-    // chosen path, or empty when the user cancelled.
-    virtual QString saveFileName(QWidget* parent, const QString& folder, const QString& filter);
+    // A save-file dialog opened in `folder`, proposing `name` (may be empty), with a name
+    // filter such as "Data (*.dat)"; the chosen path, or empty when the user cancelled. It
+    // does not ask before a file is replaced: the caller asks with its own text.
+    virtual QString saveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& filter);
 };
 
 // The real one: modal message boxes with the error, warning or question icon. Their

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "pages/variants/EdsExport.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 namespace telvari::gui {
@@ -14,8 +15,10 @@ EdsExportStep::EdsExportStep(Shell& shell, Prompter& prompter, QWidget* parent)
 
 void EdsExportStep::Build_EDS_File() {
     const QString folder = QString::fromStdString(shell_.projectFolder.string());
-    const QString file = prompter_.saveFileName(parent_, folder, QStringLiteral("Electronic Data Sheet (*.eds)"));
+    const QString file =
+        prompter_.saveFileName(parent_, folder, QString(), QStringLiteral("Electronic Data Sheet (*.eds)"));
     if (file.isEmpty()) return;
+    if (QFileInfo::exists(file) && !prompter_.confirm(parent_, qs(shell_.texts[905]))) return;
     const Status s = variants::eds::Write_EDS_File(shell_.projectFolder, file.toStdString(),
                                                    shell_.texts);
     if (!s) prompter_.error(parent_, qs(s.text(shell_.texts)));

@@ -10,11 +10,11 @@
 namespace telvari::gui {
 
 SnmpMibExport::SnmpMibExport(Shell& shell, Prompter& prompter)
-    : shell_(shell), prompter_(prompter), asker_(systemSaveFileAsker()) {}
+    : shell_(shell), prompter_(prompter) {}
 
 void SnmpMibExport::Export_MIB(QWidget* parent) {
-    QString chosen = asker_(parent, qs(shell_.projectFolder.string()), QString(),
-                            QStringLiteral("Management Information Base (*.mib)"));
+    QString chosen = prompter_.saveFileName(parent, qs(shell_.projectFolder.string()), QString(),
+                                            QStringLiteral("Management Information Base (*.mib)"));
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".mib");
     if (QFileInfo::exists(chosen) && !prompter_.confirm(parent, qs(shell_.texts[905]))) return;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/SaveFileAsker.h"
-
 class QWidget;
 
 namespace telvari {
@@ -18,13 +16,11 @@ class SnmpMibExport {
 public:
     SnmpMibExport(Shell& shell, Prompter& prompter);
 
-    void setAsker(SaveFileAsker asker) { asker_ = std::move(asker); }
     void Export_MIB(QWidget* parent);
 
 private:
     Shell& shell_;
     Prompter& prompter_;
-    SaveFileAsker asker_;
 };
 
 } // namespace telvari::gui

@@ -87,7 +87,7 @@ void TFProfinetFileName::Btn_OKClick() {
 }
 
 ProfinetExport::ProfinetExport(Shell& shell, Prompter& prompter, TFProfinetFileName& dialog)
-    : shell_(shell), prompter_(prompter), dialog_(dialog), asker_(systemSaveFileAsker()) {}
+    : shell_(shell), prompter_(prompter), dialog_(dialog) {}
 
 void ProfinetExport::PROFINET_XML(QWidget* parent) {
     if (dialog_.exec() == QDialog::Accepted) Save_GSDML(parent, dialog_.Name_File_XML);
@@ -95,8 +95,8 @@ void ProfinetExport::PROFINET_XML(QWidget* parent) {
 
 void ProfinetExport::Save_GSDML(QWidget* parent, const std::string& fileName) {
     const QString name = qs(fileName);
-    const QString chosen = asker_(parent, qs(shell_.projectFolder.string()), name,
-                                  QStringLiteral("PROFINET XML (%1)").arg(name));
+    const QString chosen = prompter_.saveFileName(parent, qs(shell_.projectFolder.string()), name,
+                                                  QStringLiteral("PROFINET XML (%1)").arg(name));
     if (chosen.isEmpty()) return;
     // The name follows the naming rule whatever was typed in the save dialog.
     const QString path = QDir(QFileInfo(chosen).absolutePath()).filePath(name);

@@ -2,7 +2,6 @@
 
 #include "common/FirstShowDialog.h"
 #include "common/LanguageForm.h"
-#include "common/SaveFileAsker.h"
 
 #include <string>
 
@@ -56,7 +55,6 @@ class ProfinetExport {
 public:
     ProfinetExport(Shell& shell, Prompter& prompter, TFProfinetFileName& dialog);
 
-    void setAsker(SaveFileAsker asker) { asker_ = std::move(asker); }
     void PROFINET_XML(QWidget* parent);
     // Asks for the folder (only the folder of the chosen path counts), asks before replacing
     // the file and writes it.
@@ -66,7 +64,6 @@ private:
     Shell& shell_;
     Prompter& prompter_;
     TFProfinetFileName& dialog_;
-    SaveFileAsker asker_;
 };
 
 } // namespace telvari::gui
