@@ -19,14 +19,12 @@ Command addCheckCommand(CLI::App& app);
 Command addBuildCommand(CLI::App& app);
 Command addInspectCommand(CLI::App& app);
 Command addUpdateCommand(CLI::App& app);
-Command addExportMibCommand(CLI::App& app);
-Command addExportGsdmlCommand(CLI::App& app);
 Command addImportEdeCommand(CLI::App& app);
 
-// The `export` parent under which each file export registers its own subcommand
-// (`telvari-cli export KIND ...`); made on the first call, the same one after that.
-CLI::App* exportParent(CLI::App& app);
+// `telvari-cli export KIND PROJECT_DIR -o FILE`, one subcommand per kind of file.
 Command addExportEdsCommand(CLI::App& app);
+Command addExportMibCommand(CLI::App& app);
+Command addExportGsdmlCommand(CLI::App& app);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);
