@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/BACnetAccess.h"
@@ -11,15 +12,10 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using B = BACnetAccess;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 using Row = std::map<int, std::string>;
 
@@ -38,24 +34,9 @@ Row goodWrite() {
             {B::WrMaxErr, "3"}};
 }
 
-void setRow(B& page, B::Grids g, int row, const Row& cells) {
-    for (const auto& [col, text] : cells) page.grid(g).setText(row, col, text);
-}
-
 Row with(Row row, const Row& change) {
     for (const auto& [col, text] : change) row[col] = text;
     return row;
-}
-
-std::string checkOf(const B& page) {
-    const auto m = page.Controllo_dati();
-    return m ? m->format(englishTexts()) : "";
-}
-
-std::vector<std::string> cells(const Grid& g, int r) {
-    std::vector<std::string> out;
-    for (int c = 1; c < g.colCount(); ++c) out.push_back(g.text(r, c));
-    return out;
 }
 
 } // namespace
@@ -160,7 +141,7 @@ TEST(BACnetAccess, ReadChecksInOrderWithEveryText) {
     for (const Case& c : cases) {
         B page;
         setRow(page, B::Read, 1, with(goodRead(), c.change));
-        EXPECT_EQ(checkOf(page), c.message ? std::string("Error in Read, row 1") + c.message : "") << "case " << (&c - cases);
+        EXPECT_EQ(checkText(page), c.message ? std::string("Error in Read, row 1") + c.message : "") << "case " << (&c - cases);
     }
 }
 
@@ -199,7 +180,7 @@ TEST(BACnetAccess, WriteChecksInOrderWithEveryText) {
         B page;
         setRow(page, B::Read, 1, goodRead());
         setRow(page, B::Write, 1, with(goodWrite(), c.change));
-        EXPECT_EQ(checkOf(page), c.message ? std::string("Error in Write, row 1") + c.message : "") << "case " << (&c - cases);
+        EXPECT_EQ(checkText(page), c.message ? std::string("Error in Write, row 1") + c.message : "") << "case " << (&c - cases);
     }
 }
 
@@ -207,25 +188,25 @@ TEST(BACnetAccess, ModesDecideTheKeyItsCheckAndColumnTwo) {
     B page;
     EXPECT_FALSE(page.grid(B::Read).hidden(B::RdKey));
     setRow(page, B::Read, 1, with(goodRead(), {{B::RdKey, "255"}}));
-    EXPECT_EQ(checkOf(page), "Error in Read, row 1!! IP Address is not correct");
+    EXPECT_EQ(checkText(page), "Error in Read, row 1!! IP Address is not correct");
 
     page.setMode(B::kMstpMode);
     EXPECT_FALSE(page.grid(B::Write).hidden(B::WrKey));
-    EXPECT_EQ(checkOf(page), "Error in Read, row 1!! Slave ID must be between 0 and 254");
+    EXPECT_EQ(checkText(page), "Error in Read, row 1!! Slave ID must be between 0 and 254");
     page.grid(B::Read).setText(1, B::RdKey, "254");
     setRow(page, B::Write, 1, with(goodWrite(), {{B::WrKey, "-1"}}));
-    EXPECT_EQ(checkOf(page), "Error in Write, row 1!! Slave ID must be between 0 and 254");
+    EXPECT_EQ(checkText(page), "Error in Write, row 1!! Slave ID must be between 0 and 254");
 
     // Another mode: column 2 hidden in both tables, the object type is the key, no key check.
     page.setMode(2);
     EXPECT_TRUE(page.grid(B::Read).hidden(B::RdKey));
     EXPECT_TRUE(page.grid(B::Write).hidden(B::WrKey));
     EXPECT_EQ(page.keyColumn(B::Read), B::RdObjectType);
-    EXPECT_EQ(checkOf(page), "");
+    EXPECT_EQ(checkText(page), "");
     setRow(page, B::Read, 2, with(goodRead(), {{B::RdKey, ""}, {B::RdNByte, "x"}}));
-    EXPECT_EQ(checkOf(page), "Error in Read, row 2!! NByte must be between 0 and 255");
+    EXPECT_EQ(checkText(page), "Error in Read, row 2!! NByte must be between 0 and 255");
     page.grid(B::Read).setText(2, B::RdObjectType, " ");
-    EXPECT_EQ(checkOf(page), "") << "a blank object type ends the list";
+    EXPECT_EQ(checkText(page), "") << "a blank object type ends the list";
     EXPECT_EQ(page.listEnd(B::Read), 2);
 
     TextTable t = englishTexts();
@@ -253,7 +234,7 @@ TEST(BACnetAccess, DisabledRowsAreSavedButNotCheckedAndTheFirstBlankKeyEndsBoth)
     setRow(page, B::Read, 2, with(goodRead(), {{B::RdEnable, "N"}, {B::RdInstance, "bad"}}));
     setRow(page, B::Read, 4, with(goodRead(), {{B::RdInstance, "bad"}, {B::RdMnemonic, "lost"}}));
     page.grid(B::Read).setText(3, B::RdEnable, "Y");
-    EXPECT_EQ(checkOf(page), "");
+    EXPECT_EQ(checkText(page), "");
     ASSERT_EQ(page.droppedRow(B::Read), (DroppedRow{4, 3}));
     ASSERT_TRUE(page.save(file));
     const std::string saved = readBytes(file);
@@ -261,9 +242,9 @@ TEST(BACnetAccess, DisabledRowsAreSavedButNotCheckedAndTheFirstBlankKeyEndsBoth)
     EXPECT_EQ(saved.find("lost"), std::string::npos) << "rows below the blank key are not";
 
     page.grid(B::Read).setText(2, B::RdEnable, "y");
-    EXPECT_EQ(checkOf(page), "") << "Enable is exactly \"Y\"";
+    EXPECT_EQ(checkText(page), "") << "Enable is exactly \"Y\"";
     page.grid(B::Read).setText(2, B::RdEnable, "Y");
-    EXPECT_EQ(checkOf(page), "Error in Read, row 2!! Instance must be between 0 and 4194303");
+    EXPECT_EQ(checkText(page), "Error in Read, row 2!! Instance must be between 0 and 4194303");
 }
 
 TEST(BACnetAccess, FileRoundTripsWithItsCommentAndDefaults) {
@@ -386,7 +367,7 @@ TEST(BACnetAccess, ImportFillsFreeRowsOfTheKeyInUseAndCountsWhatDidNotFit) {
     page.grid(B::Read).setText(3, B::RdPosition, "Device 2");
     page.grid(B::Read).setText(4, B::RdPosition, "Device 3");
     page.grid(B::Read).setText(6, B::RdPosition, "Device 4");
-    EXPECT_EQ(checkOf(page), "") << "imported rows pass the checks";
+    EXPECT_EQ(checkText(page), "") << "imported rows pass the checks";
 
     // Another mode: column 2 is hidden and empty, the object type is the key that is used.
     B other;

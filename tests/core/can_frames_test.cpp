@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/CanFrames.h"
@@ -10,15 +11,10 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using C = CanFrames;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 // A frame that passes on either page: a standard identifier with two data bytes.
 std::map<int, std::string> goodFrame(C::Direction d) {
@@ -35,20 +31,9 @@ std::map<int, std::string> goodFrame(C::Direction d) {
     return row;
 }
 
-void setRow(C& page, int row, const std::map<int, std::string>& cells) {
-    for (const auto& [col, text] : cells) page.grid(0).setText(row, col, text);
-}
-
-std::vector<std::string> cells(const Grid& g, int r) {
-    std::vector<std::string> out;
-    for (int c = 1; c < g.colCount(); ++c) out.push_back(g.text(r, c));
-    return out;
-}
-
 } // namespace
 
 TEST(CanFrames, CheckStepsOfBothPages) {
-    const TextTable t = englishTexts();
     struct Case {
         C::Direction page;
         std::map<int, std::string> change; // over the good frame
@@ -96,10 +81,9 @@ TEST(CanFrames, CheckStepsOfBothPages) {
         C page(c.page);
         std::map<int, std::string> row = goodFrame(c.page);
         for (const auto& [col, text] : c.change) row[col] = text;
-        setRow(page, 1, row);
-        const std::optional<CheckMessage> m = page.Controllo_dati();
+        setRow(page, 0, 1, row);
         const std::string expected = c.message ? std::string("Error row 1") + c.message : "";
-        EXPECT_EQ(m ? m->format(t) : "", expected) << (c.page == Rx ? "receive" : "transmit") << " case " << (&c - cases);
+        EXPECT_EQ(checkText(page), expected) << (c.page == Rx ? "receive" : "transmit") << " case " << (&c - cases);
     }
 }
 
@@ -109,8 +93,8 @@ TEST(CanFrames, ChecksEnabledFramesUpToTheFirstBlankCobId) {
         C page(d);
         std::map<int, std::string> bad = goodFrame(d);
         bad[C::Dimension] = "9";
-        setRow(page, 1, goodFrame(d));
-        setRow(page, 2, bad);
+        setRow(page, 0, 1, goodFrame(d));
+        setRow(page, 0, 2, bad);
         page.grid(0).setText(2, C::Enable, "N");
         EXPECT_EQ(page.Controllo_dati(), std::nullopt);
         page.grid(0).setText(2, C::Enable, " y");

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/CanopenPdo.h"
@@ -11,25 +12,11 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using P = CanopenPdo;
 using S = CanopenSdo;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
-
-void setRow(TablePage& page, std::size_t g, int row, const std::map<int, std::string>& cells) {
-    for (const auto& [col, text] : cells) page.grid(g).setText(row, col, text);
-}
-
-std::string checked(const TablePage& page) {
-    const std::optional<CheckMessage> m = page.Controllo_dati();
-    return m ? m->format(englishTexts()) : "";
-}
 
 // A receive PDO of two bytes that passes, and the same columns on the transmit grid.
 std::map<int, std::string> goodPdo(P::Grids g) {
@@ -74,7 +61,7 @@ TEST(CanopenPdo, CheckStepsOfBothGrids) {
         std::map<int, std::string> row = goodPdo(c.grid);
         for (const auto& [col, text] : c.change) row[col] = text;
         setRow(page, c.grid, 1, row);
-        EXPECT_EQ(checked(page), c.message ? std::string("Error row 1") + c.message : "") << "case " << (&c - cases);
+        EXPECT_EQ(checkText(page), c.message ? std::string("Error row 1") + c.message : "") << "case " << (&c - cases);
     }
 }
 
@@ -86,9 +73,9 @@ TEST(CanopenPdo, ListEndsAtTheFirstBlankCobIdReceiveGridFirst) {
     setRow(page, P::Receive, 3, bad); // below the blank COB-ID of row 2
     setRow(page, P::Transmit, 1, goodPdo(P::Transmit));
     setRow(page, P::Transmit, 2, bad);
-    EXPECT_EQ(checked(page), "Error row 2!! [Transmit PDO] Dimension must be between 1 and 8");
+    EXPECT_EQ(checkText(page), "Error row 2!! [Transmit PDO] Dimension must be between 1 and 8");
     page.grid(P::Receive).setText(2, P::RxCobId, "100");
-    EXPECT_EQ(checked(page), "Error row 2!! [Receive PDO] Dimension must be between 1 and 8") << "row 2 now is in the list";
+    EXPECT_EQ(checkText(page), "Error row 2!! [Receive PDO] Dimension must be between 1 and 8") << "row 2 now is in the list";
 }
 
 TEST(CanopenPdo, FileLayoutWithVersionCommentAndEveryAttributeRequired) {
@@ -202,7 +189,7 @@ TEST(CanopenSdo, CheckStepsOfTheClientAndServerGrids) {
     for (const Case& c : cases) {
         S page(c.role);
         setRow(page, c.grid, 1, c.row);
-        EXPECT_EQ(checked(page), c.message ? std::string("Error row 1") + c.message : "") << "case " << (&c - cases);
+        EXPECT_EQ(checkText(page), c.message ? std::string("Error row 1") + c.message : "") << "case " << (&c - cases);
     }
 }
 
@@ -240,14 +227,14 @@ TEST(CanopenSdo, ServerRefusesRepeatedObjectsAndASubIndexZeroBesideOthers) {
         for (const Object& o : c.objects)
             setRow(page, o.grid, o.row,
                    {{S::SvIndex, o.index}, {S::SvSubIndex, o.sub}, {S::SvNByte, "1"}, {S::SvAddByte1, "0"}});
-        EXPECT_EQ(checked(page), c.message ? c.message : "") << "case " << (&c - cases);
+        EXPECT_EQ(checkText(page), c.message ? c.message : "") << "case " << (&c - cases);
     }
     // The client may ask the same object twice.
     SdoClientCanopen client;
     for (int r : {1, 2})
         setRow(client, S::Read, r, {{S::ClDevice, "1"}, {S::ClIndex, "8192"}, {S::ClSubIndex, "0"}, {S::ClNByte, "1"},
                                    {S::ClPollTime, "1"}, {S::ClAddByte1, "0"}});
-    EXPECT_EQ(checked(client), "");
+    EXPECT_EQ(checkText(client), "");
 }
 
 TEST(CanopenSdo, FilesOfBothPages) {

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/DmxDefaultValues.h"
@@ -8,15 +9,10 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using D = DmxDefaultValues;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 void writeChannels(const TempDir& dir, const std::string& element) {
     writeBytes(dir / "ParGen.xml", "<Par_Gen><BACnet_IP1>192</BACnet_IP1>" + element + "</Par_Gen><!--SW_VERSION = 1.107-->");
@@ -101,7 +97,6 @@ TEST(DmxDefaultValues, TheProjectsChannelCountSetsTheRowsAndRowsBeyondItAreLeftO
 }
 
 TEST(DmxDefaultValues, EveryChannelIsChecked) {
-    const TextTable t = englishTexts();
     const std::pair<const char*, bool> cases[] = {
         {"0", true}, {"255", true}, {"256", false}, {"-1", false}, {"", false}, {" 1", false}, {"x", false},
     };
@@ -109,8 +104,7 @@ TEST(DmxDefaultValues, EveryChannelIsChecked) {
         D page;
         page.grid(0).setText(1, D::Mnemonic, "first");
         page.grid(0).setText(512, D::DefaultValue, value);
-        const std::optional<CheckMessage> m = page.Controllo_dati();
-        EXPECT_EQ(m ? m->format(t) : "", passes ? "" : "Error row 512!! Default Value must be between 0 and 255")
+        EXPECT_EQ(checkText(page), passes ? "" : "Error row 512!! Default Value must be between 0 and 255")
             << "'" << value << "'";
     }
 }

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "common/AtomicFile.h"
 #include "i18n/TextTable.h"
@@ -11,14 +12,9 @@
 
 using namespace telvari;
 using namespace telvari::variants::eds;
+using namespace telvari::test;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 std::string crlf(std::string_view text) {
     std::string out;

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/KnxAccess.h"
@@ -10,15 +11,10 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using K = KnxAccess;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 // A rule that passes every step: two bytes at Position 10 to a three-level group address.
 std::map<int, std::string> goodRule() {
@@ -27,20 +23,9 @@ std::map<int, std::string> goodRule() {
             {K::Position, "10"},  {K::BitMode, "No"},       {K::Length, "2"}};
 }
 
-void setRow(K& page, int row, const std::map<int, std::string>& cells) {
-    for (const auto& [col, text] : cells) page.grid(0).setText(row, col, text);
-}
-
-std::vector<std::string> cells(const Grid& g, int r) {
-    std::vector<std::string> out;
-    for (int c = 1; c < g.colCount(); ++c) out.push_back(g.text(r, c));
-    return out;
-}
-
 } // namespace
 
 TEST(KnxAccess, CheckSteps) {
-    const TextTable t = englishTexts();
     const std::string src = "!! [KNX in Write] Source Address must be a valid KNX Address (Ex. 1.1.20)";
     const std::string destInd = "!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 1.1.20)";
     const std::string destGroup = "!! [KNX in Write] Destination Address must be a valid KNX Address (Ex. 1/2/3)";
@@ -102,9 +87,8 @@ TEST(KnxAccess, CheckSteps) {
         K page;
         std::map<int, std::string> rule = goodRule();
         for (const auto& [col, text] : c.change) rule[col] = text;
-        setRow(page, 1, rule);
-        const std::optional<CheckMessage> m = page.Controllo_dati();
-        EXPECT_EQ(m ? m->format(t) : "", c.message.empty() ? "" : "Error row 1" + c.message) << "case " << (&c - cases);
+        setRow(page, 0, 1, rule);
+        EXPECT_EQ(checkText(page), c.message.empty() ? "" : "Error row 1" + c.message) << "case " << (&c - cases);
     }
 }
 
@@ -113,8 +97,8 @@ TEST(KnxAccess, ChecksEnabledRulesUpToTheFirstBlankSource) {
     K page;
     std::map<int, std::string> bad = goodRule();
     bad[K::DestGroup] = "230.240";
-    setRow(page, 1, goodRule());
-    setRow(page, 2, bad);
+    setRow(page, 0, 1, goodRule());
+    setRow(page, 0, 2, bad);
     page.grid(0).setText(2, K::Enable, "N"); // a disabled rule with a bad address passes
     EXPECT_EQ(page.Controllo_dati(), std::nullopt);
     page.grid(0).setText(2, K::Enable, "y"); // Enable is compared exactly, after trimming

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "app/Shell.h"
 #include "common/RowEditing.h"
@@ -12,15 +13,10 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using M = ModbusTcpMaster;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 // A request that passes every step: a holding register block of 10 at Position 100.
 std::map<int, std::string> goodRequest(M::Grids g) {
@@ -30,16 +26,6 @@ std::map<int, std::string> goodRequest(M::Grids g) {
             {M::RdNPoint, "10"},      {M::RdPollTime, "1000"},
             {read ? int{M::RdMaxError} : int{M::WrMaxError}, "0"},
             {read ? int{M::RdPosition} : int{M::WrPosition}, "100"}};
-}
-
-void setRow(M& page, M::Grids g, int row, const std::map<int, std::string>& cells) {
-    for (const auto& [col, text] : cells) page.grid(g).setText(row, col, text);
-}
-
-std::vector<std::string> cells(const Grid& g, int r) {
-    std::vector<std::string> out;
-    for (int c = 1; c < g.colCount(); ++c) out.push_back(g.text(r, c));
-    return out;
 }
 
 } // namespace
@@ -54,7 +40,6 @@ TEST(ModbusTcpMaster, CheckIpAddress) {
 }
 
 TEST(ModbusTcpMaster, CheckStepsOfBothGrids) {
-    const TextTable t = englishTexts();
     struct Case {
         M::Grids grid;
         std::map<int, std::string> change; // over the good request
@@ -121,9 +106,8 @@ TEST(ModbusTcpMaster, CheckStepsOfBothGrids) {
         std::map<int, std::string> row = goodRequest(c.grid);
         for (const auto& [col, text] : c.change) row[col] = text;
         setRow(page, c.grid, 1, row);
-        const std::optional<CheckMessage> m = page.Controllo_dati();
         const std::string expected = c.message ? std::string("Error row 1") + c.message : "";
-        EXPECT_EQ(m ? m->format(t) : "", expected) << (c.grid == M::Read ? "read" : "write") << " case " << (&c - cases);
+        EXPECT_EQ(checkText(page), expected) << (c.grid == M::Read ? "read" : "write") << " case " << (&c - cases);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "common/AtomicFile.h"
 #include "i18n/TextTable.h"
@@ -12,15 +13,10 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 using S = SnmpTrap;
 
 namespace {
-
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
 
 // An object that passes every step on either grid (the write grid's columns are mapped).
 void setGood(S& page, S::Grids g, int row, const std::string& description) {
@@ -37,12 +33,6 @@ void setGood(S& page, S::Grids g, int row, const std::string& description) {
             {S::WrNumBits, "8"}, {S::WrDescription, description}, {S::WrConversion, "None"}};
         for (const auto& [c, t] : write) cells.setText(row, c, t);
     }
-}
-
-std::string checkText(const S& page) {
-    const TextTable t = englishTexts();
-    const std::optional<CheckMessage> m = page.Controllo_dati();
-    return m ? m->format(t) : "";
 }
 
 std::string readFile(const std::filesystem::path& p) {

@@ -1,3 +1,4 @@
+#include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/TablePage.h"
@@ -9,6 +10,7 @@
 
 using namespace telvari;
 using namespace telvari::variants;
+using namespace telvari::test;
 
 namespace {
 
@@ -47,18 +49,6 @@ public:
     }
 };
 
-TextTable englishTexts() {
-    TextTable t;
-    t.Set_Default_Texts();
-    return t;
-}
-
-std::vector<std::string> row(const Grid& g, int r) {
-    std::vector<std::string> out;
-    for (int c = 1; c < g.colCount(); ++c) out.push_back(g.text(r, c));
-    return out;
-}
-
 using Cells = std::vector<std::string>;
 
 struct Loaded {
@@ -79,10 +69,10 @@ void loadBody(Loaded& l, const TempDir& dir, const std::string& body) {
 TEST(TablePage, ResetNumbersRowsAndSetsInitialValues) {
     SmallPage p;
     EXPECT_EQ(p.grid(0).text(3, 0), "3");
-    EXPECT_EQ(row(p.grid(0), 2), (Cells{"Y", "", "", "", ""}));
+    EXPECT_EQ(cells(p.grid(0), 2), (Cells{"Y", "", "", "", ""}));
     EXPECT_TRUE(p.grid(0).hidden(3));
     EXPECT_FALSE(p.grid(0).hidden(4));
-    EXPECT_EQ(row(p.grid(1), 1), (Cells{""}));
+    EXPECT_EQ(cells(p.grid(1), 1), (Cells{""}));
 }
 
 TEST(TablePage, LoadsRowsByPositionWithTheDefaultsOfMissingAttributes) {
@@ -99,10 +89,10 @@ TEST(TablePage, LoadsRowsByPositionWithTheDefaultsOfMissingAttributes) {
 </Items><Extras><x Key="k"/></Extras></Other>)");
     ASSERT_TRUE(l.status) << l.status.error();
     const Grid& g = l.page.grid(0);
-    EXPECT_EQ(row(g, 1), (Cells{"N", "a", "Y", "1", "n1"}));
-    EXPECT_EQ(row(g, 2), (Cells{"Y", "b", "N", "7", ""})) << "defaults of Enable, Secret and Value; Note is empty";
-    EXPECT_EQ(row(g, 3), (Cells{" y ", "", "N", "", ""})) << "stored texts are taken as they stand";
-    EXPECT_EQ(row(l.page.grid(1), 1), (Cells{"k"}));
+    EXPECT_EQ(cells(g, 1), (Cells{"N", "a", "Y", "1", "n1"}));
+    EXPECT_EQ(cells(g, 2), (Cells{"Y", "b", "N", "7", ""})) << "defaults of Enable, Secret and Value; Note is empty";
+    EXPECT_EQ(cells(g, 3), (Cells{" y ", "", "N", "", ""})) << "stored texts are taken as they stand";
+    EXPECT_EQ(cells(l.page.grid(1), 1), (Cells{"k"}));
 }
 
 TEST(TablePage, UnreadableFilesLoadWhatTheyCanAndSayWhere) {
@@ -137,9 +127,9 @@ TEST(TablePage, UnreadableFilesLoadWhatTheyCanAndSayWhere) {
         std::string expected = c.message;
         expected.replace(expected.find("%f"), 2, l.file);
         EXPECT_EQ(l.status.text(t), expected);
-        EXPECT_EQ(row(l.page.grid(0), 1), c.items1);
-        EXPECT_EQ(row(l.page.grid(0), 2), c.items2);
-        EXPECT_EQ(row(l.page.grid(1), 1), c.extras1);
+        EXPECT_EQ(cells(l.page.grid(0), 1), c.items1);
+        EXPECT_EQ(cells(l.page.grid(0), 2), c.items2);
+        EXPECT_EQ(cells(l.page.grid(1), 1), c.extras1);
     }
 }
 
@@ -149,8 +139,8 @@ TEST(TablePage, LoadingStartsFromTheResetEveryTime) {
     p.grid(0).setText(1, 2, "typed");
     p.grid(1).setText(2, 1, "typed");
     EXPECT_TRUE(p.load(dir / "missing.xml")) << "a missing file is no error";
-    EXPECT_EQ(row(p.grid(0), 1), (Cells{"Y", "", "", "", ""}));
-    EXPECT_EQ(row(p.grid(1), 2), (Cells{""}));
+    EXPECT_EQ(cells(p.grid(0), 1), (Cells{"Y", "", "", "", ""}));
+    EXPECT_EQ(cells(p.grid(1), 2), (Cells{""}));
 }
 
 TEST(TablePage, SavesUpToTheFirstBlankKeyAndReadsBackTheSame) {
@@ -172,9 +162,9 @@ TEST(TablePage, SavesUpToTheFirstBlankKeyAndReadsBackTheSame) {
 
     SmallPage back;
     ASSERT_TRUE(back.load(file));
-    EXPECT_EQ(row(back.grid(0), 1), (Cells{"N", "a", "N", "1", "x & y"}));
-    EXPECT_EQ(row(back.grid(0), 2), (Cells{"Y", "b", "N", "", ""}));
-    EXPECT_EQ(row(back.grid(0), 3), (Cells{"Y", "", "", "", ""}));
+    EXPECT_EQ(cells(back.grid(0), 1), (Cells{"N", "a", "N", "1", "x & y"}));
+    EXPECT_EQ(cells(back.grid(0), 2), (Cells{"Y", "b", "N", "", ""}));
+    EXPECT_EQ(cells(back.grid(0), 3), (Cells{"Y", "", "", "", ""}));
 }
 
 TEST(TablePage, EnableRules) {
