@@ -87,13 +87,6 @@ constexpr Steps kReadSteps{M::RdMaxError, M::RdPosition, M::RdBit, 1139, 1, M::N
 constexpr Steps kWriteSteps{M::WrMaxError, M::WrPosition, M::WrBit, 1150, 0, M::NByte_OUT, false};
 constexpr int kMaxTime = 100000000;
 
-std::vector<std::string> numbers(int count) {
-    std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) out.push_back(std::to_string(i));
-    return out;
-}
-
 std::string upperTrimmed(std::string_view text) {
     std::string out(trimmed(text));
     for (char& c : out)
@@ -137,8 +130,8 @@ bool Check_IP_Address(std::string_view text) {
 }
 
 ModbusTcpMaster::ModbusTcpMaster() : TablePage(kPage) {
-    grid(Read).setEditor(RdPosition, CellEditor::PickList, numbers(NByte_IN));
-    grid(Write).setEditor(WrPosition, CellEditor::PickList, numbers(NByte_OUT));
+    grid(Read).setEditor(RdPosition, CellEditor::PickList, numberItems({}, NByte_IN));
+    grid(Write).setEditor(WrPosition, CellEditor::PickList, numberItems({}, NByte_OUT));
 }
 
 std::optional<CheckMessage> ModbusTcpMaster::Controllo_dati() const {

@@ -84,12 +84,6 @@ constexpr Steps kWriteSteps{S::WrType, S::WrPosition, S::WrBit, S::WrNumBits, S:
 
 bool isIntType(std::string_view type) { return equalsIgnoringCase(type, "INT"); }
 
-std::vector<std::string> numbers(int count) {
-    std::vector<std::string> out;
-    for (int i = 0; i < count; ++i) out.push_back(std::to_string(i));
-    return out;
-}
-
 std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
     if (Check_Error_CommName_Desc(g.text(r, S::RdCommunity), 0)) return RowFailure{s.community};
     if (trimmed(g.text(r, s.type)).empty()) return RowFailure{s.typeText};
@@ -160,8 +154,8 @@ std::optional<NameClash> firstNameClash(const std::vector<std::string>& readName
 }
 
 SnmpTrap::SnmpTrap() : TablePage(kPage) {
-    grid(Read).setEditor(RdPosition, CellEditor::PickList, numbers(NByte_IN));
-    grid(Write).setEditor(WrPosition, CellEditor::PickList, numbers(NByte_OUT));
+    grid(Read).setEditor(RdPosition, CellEditor::PickList, numberItems({}, NByte_IN));
+    grid(Write).setEditor(WrPosition, CellEditor::PickList, numberItems({}, NByte_OUT));
     Index_Row_Build(Read);
     Index_Row_Build(Write);
 }
