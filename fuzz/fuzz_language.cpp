@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TextTable table;
     table.Set_Default_Texts();
     applyLanguageText(table, text);
-    if (table.size() != TextTable::kSize) broken("the table changed its size");
+    if (table.all().size() != static_cast<std::size_t>(TextTable::kSize + TextTable::kAddedCount))
+        broken("the table changed its size");
     for (const std::string& t : table.all())
         if (!isValidUtf8(t)) broken("a text of the table is not UTF-8");
     return 0;

@@ -16,8 +16,8 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun missing(const TempDir& dir, const std::filesystem::path& file) {
-    const std::string command = std::string("'") + TELVARI_CLI + "' texts --missing '" + file.string() + "' >'" +
+CliRun texts(const TempDir& dir, const std::string& arguments) {
+    const std::string command = std::string("'") + TELVARI_CLI + "' texts " + arguments + " >'" +
                                 (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(command.c_str());
     CliRun r;
@@ -25,6 +25,10 @@ CliRun missing(const TempDir& dir, const std::filesystem::path& file) {
     r.out = readBytes(dir / "out");
     r.err = readBytes(dir / "err");
     return r;
+}
+
+CliRun missing(const TempDir& dir, const std::filesystem::path& file) {
+    return texts(dir, "--missing '" + file.string() + "'");
 }
 
 } // namespace
@@ -58,4 +62,28 @@ TEST(CliTextsMissing, ListsWhatIsNotSetAndExitsByOutcome) {
         EXPECT_EQ(r.out, c.out) << c.file;
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.file << ": " << r.err;
     }
+}
+
+// The added texts travel the same ways as the original table: listed, in the template,
+// and read from a language file.
+TEST(CliTexts, AddedTextsAreListedTemplatedAndRead) {
+    TempDir dir;
+    const CliRun json = texts(dir, "--json");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"2699\": "), std::string::npos);
+    EXPECT_NE(json.out.find(",\n \"10000\": "), std::string::npos);
+    EXPECT_NE(json.out.find("\"10649\": "), std::string::npos);
+    EXPECT_EQ(json.out.find("\"2700\""), std::string::npos);
+    EXPECT_EQ(json.out.find("\"10650\""), std::string::npos);
+
+    const CliRun plain = texts(dir, "--template");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\r\n[10000-10049]\r\nSTR10000 = "), std::string::npos);
+    EXPECT_NE(plain.out.find("\r\n[10600-10649]\r\n"), std::string::npos);
+
+    writeBytes(dir / "Added.lng", "STR10001 = one added\nSTR9999 = ignored-line-9999\n");
+    const CliRun applied = texts(dir, "--language '" + (dir / "Added.lng").string() + "'");
+    ASSERT_EQ(applied.exitCode, 0) << applied.err;
+    EXPECT_NE(applied.out.find("\n10001\tone added\n"), std::string::npos);
+    EXPECT_EQ(applied.out.find("ignored-line-9999"), std::string::npos);
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <span>
 
 using namespace telvari;
 
@@ -36,15 +36,31 @@ TEST(TextTableDefaults, SizeBlanksAndTextsWhoseBlanksMatter) {
     EXPECT_EQ(t[673], "DALI ID Device 63");
     EXPECT_EQ(t[1500], " ");
     EXPECT_EQ(t[2699], " ");
-    EXPECT_THROW((void)t[2700], std::out_of_range);
-    EXPECT_THROW((void)t[-1], std::out_of_range);
-    for (int i = 0; i < t.size(); ++i) EXPECT_FALSE(t[i].empty()) << i;
+    for (const int none : {-1, 2700, 9999, 10650}) EXPECT_THROW((void)t[none], std::out_of_range) << none;
+    for (const int i : TextTable::indices()) EXPECT_FALSE(t[i].empty()) << i;
+}
 
-    std::set<int> seen;
-    for (const auto& [index, text] : englishDefaults()) {
-        EXPECT_TRUE(index >= 0 && index < TextTable::kSize) << index;
-        EXPECT_TRUE(seen.insert(index).second) << "index listed twice: " << index;
+// Both default lists are ascending (the lookup of one default searches them), each within
+// its range, and the table and the lookup agree on every index.
+TEST(TextTableDefaults, BothRangesAscendingAndLookedUpAlike) {
+    const TextTable t = defaults();
+    const struct {
+        std::span<const std::pair<int, const char*>> list;
+        int first, end;
+    } lists[] = {{englishDefaults(), 0, TextTable::kSize}, {addedDefaults(), TextTable::kAddedFirst, TextTable::kAddedEnd}};
+    for (const auto& l : lists) {
+        int previous = l.first - 1;
+        for (const auto& [index, text] : l.list) {
+            EXPECT_GT(index, previous) << "out of order or listed twice";
+            EXPECT_TRUE(index >= l.first && index < l.end) << index;
+            previous = index;
+        }
     }
+    const std::vector<int> all = TextTable::indices();
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(TextTable::kSize + TextTable::kAddedCount));
+    EXPECT_EQ(all[TextTable::kSize], TextTable::kAddedFirst);
+    EXPECT_EQ(all.back(), TextTable::kAddedEnd - 1);
+    for (const int i : all) EXPECT_EQ(t[i], englishDefault(i)) << i;
 }
 
 TEST(LanguageFile, LinesToEntries) {
@@ -63,6 +79,10 @@ TEST(LanguageFile, LinesToEntries) {
         {"str18 = x", 18, nullptr},
         {"STR18 x", 18, nullptr},
         {"STR2700 = x", 2699, nullptr},
+        {"STR9999 = x", 2699, nullptr},
+        {"STR10000 = added", 10000, "added"},
+        {"STR10649 = \xC2\xB6 last added \xC2\xB6", 10649, " last added "},
+        {"STR10650 = x", 10649, nullptr},
         {"STR2699 = last", 2699, "last"},
         {"STR0 = first", 0, "first"},
         {"STR-1 = x", 1, nullptr},
@@ -160,7 +180,7 @@ TEST(LanguageFile, UnreadableFileLeavesTableAndSaysWhy) {
 TEST(LanguageFile, TemplateReadsBackExactlyTheDefaults) {
     TextTable t;
     t.Set_Default_Texts();
-    for (int i = 0; i < t.size(); ++i) t.set(i, "overwritten");
+    for (const int i : TextTable::indices()) t.set(i, "overwritten");
     applyLanguageText(t, decodeText(languageTemplate()));
     EXPECT_EQ(t.all(), defaults().all());
 }

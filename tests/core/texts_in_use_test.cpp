@@ -39,7 +39,9 @@ TEST(TextsInUse, RangesNameOnlyTextsThatExist) {
     defaults.Set_Default_Texts();
     for (const TextRange& r : textRangesInUse()) {
         ASSERT_LE(r.first, r.last) << r.window;
-        ASSERT_TRUE(r.first >= 0 && r.last < TextTable::kSize) << r.window;
+        ASSERT_TRUE(TextTable::isIndex(r.first) && TextTable::isIndex(r.last) &&
+                    (r.first >= TextTable::kAddedFirst) == (r.last >= TextTable::kAddedFirst))
+            << r.window;
         for (int i = r.first; i <= r.last; ++i)
             if (!isAddedMessage(i)) {
                 EXPECT_NE(defaults[i], " ") << r.window << " lists the blank index " << i;

@@ -63,7 +63,7 @@ std::optional<LanguageEntry> parseLine(std::string_view line) {
     // The character just before "=" is the separator and never part of the index.
     const std::string_view indexText = trimmed(dropLastCharacter(line.substr(3, eq - 3)));
     const int index = strToIntDef(indexText, -1);
-    if (index < 0 || index >= TextTable::kSize) return std::nullopt;
+    if (!TextTable::isIndex(index)) return std::nullopt;
 
     std::string_view text = trimmed(line.substr(eq + 1));
     if (text.empty()) return std::nullopt;
@@ -126,8 +126,12 @@ std::string languageTemplate() {
     std::string out = "Language file: one line per text, STR<index> = <text>.\r\n"
                       "Lines that do not begin with STR are ignored; /#/ starts a comment.\r\n"
                       "A text between two \xC2\xB6 keeps the blanks at its ends.\r\n";
-    for (int i = 0; i < defaults.size(); ++i) {
-        if (i % 100 == 0) out += "\r\n[" + std::to_string(i) + "-" + std::to_string(i + 99) + "]\r\n";
+    for (const int i : TextTable::indices()) {
+        // Blocks of 100 in the original table, of 50 (one feature's block) among the added texts.
+        const bool added = i >= TextTable::kAddedFirst;
+        const int block = added ? 50 : 100;
+        if ((i - (added ? TextTable::kAddedFirst : 0)) % block == 0)
+            out += "\r\n[" + std::to_string(i) + "-" + std::to_string(i + block - 1) + "]\r\n";
         const std::string& text = defaults[i];
         const bool wrap = text.empty() || isBlankOrControl(text.front()) || isBlankOrControl(text.back()) ||
                           text.compare(0, kPilcrow.size(), kPilcrow) == 0;

@@ -1,12 +1,35 @@
 #include "i18n/TextTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace telvari {
 
+std::vector<int> TextTable::indices() {
+    std::vector<int> out;
+    out.reserve(kSize + kAddedCount);
+    for (int i = 0; i < kSize; ++i) out.push_back(i);
+    for (int i = kAddedFirst; i < kAddedEnd; ++i) out.push_back(i);
+    return out;
+}
+
+std::size_t TextTable::slot(int index) {
+    if (index >= 0 && index < kSize) return static_cast<std::size_t>(index);
+    if (index >= kAddedFirst && index < kAddedEnd) return static_cast<std::size_t>(kSize + index - kAddedFirst);
+    throw std::out_of_range("no text has the index " + std::to_string(index));
+}
+
 void TextTable::Set_Default_Texts() {
-    texts_.assign(kSize, " ");
-    for (const auto& [index, text] : englishDefaults()) texts_[static_cast<std::size_t>(index)] = text;
+    texts_.assign(kSize + kAddedCount, " ");
+    for (const auto& [index, text] : englishDefaults()) texts_[slot(index)] = text;
+    for (const auto& [index, text] : addedDefaults()) texts_[slot(index)] = text;
+}
+
+std::string_view englishDefault(int index) {
+    const auto defaults = index < TextTable::kSize ? englishDefaults() : addedDefaults();
+    const auto it = std::lower_bound(defaults.begin(), defaults.end(), index,
+                                     [](const auto& entry, int i) { return entry.first < i; });
+    return it != defaults.end() && it->first == index ? it->second : " ";
 }
 
 std::string formatText(std::string_view pattern, std::span<const long long> numbers) {

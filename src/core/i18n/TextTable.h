@@ -15,27 +15,48 @@ namespace telvari {
 
 // Every text the user sees, by index. Filled with the English defaults and then
 // overlaid by a language file; rebuilt whole on every language change.
+//
+// Two ranges of indices: the original table, 0 to kSize - 1, whose size language files
+// have always been read against, and the added texts from kAddedFirst on, which newer
+// features use. Indices between the two are no texts: a line for one is ignored.
 class TextTable {
 public:
     static constexpr int kSize = 2700;
+    static constexpr int kAddedFirst = 10000;
+    static constexpr int kAddedCount = 650;
+    static constexpr int kAddedEnd = kAddedFirst + kAddedCount; // one past the last added index
+
+    static constexpr bool isIndex(int index) {
+        return (index >= 0 && index < kSize) || (index >= kAddedFirst && index < kAddedEnd);
+    }
+    // Every index of both ranges, ascending.
+    static std::vector<int> indices();
 
     TextTable() = default;
 
     // Empties the table and appends the English defaults in index order.
     void Set_Default_Texts();
 
-    // Reading an index outside 0..kSize-1 is a caller's bug and throws std::out_of_range.
-    const std::string& operator[](int index) const { return texts_.at(static_cast<std::size_t>(index)); }
-    void set(int index, std::string text) { texts_.at(static_cast<std::size_t>(index)) = std::move(text); }
-    int size() const { return static_cast<int>(texts_.size()); }
+    // Reading an index that is no text is a caller's bug and throws std::out_of_range.
+    const std::string& operator[](int index) const { return texts_.at(slot(index)); }
+    void set(int index, std::string text) { texts_.at(slot(index)) = std::move(text); }
+    // The size of the original table; the added texts lie beyond it.
+    int size() const { return kSize; }
+    // Both ranges in index order.
     const std::vector<std::string>& all() const { return texts_; }
 
 private:
+    static std::size_t slot(int index);
+
     std::vector<std::string> texts_;
 };
 
 // The English defaults of the indices that carry a text; every other index holds " ".
+// Ascending, the original table's and then the added ones.
 std::span<const std::pair<int, const char*>> englishDefaults();
+std::span<const std::pair<int, const char*>> addedDefaults();
+// The English default of one index (" " for an index without a text).
+std::string_view englishDefault(int index);
 
 // Replaces each "%d" of `pattern`, left to right, by the next number.
 std::string formatText(std::string_view pattern, std::span<const long long> numbers);

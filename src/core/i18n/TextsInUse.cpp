@@ -64,11 +64,11 @@ std::vector<int> textIndicesInUse() {
 }
 
 std::vector<int> missingTexts(std::string_view utf8) {
-    std::vector<bool> set(TextTable::kSize, false);
-    for (const int i : languageTextIndices(utf8)) set[static_cast<std::size_t>(i)] = true;
+    std::vector<int> set = languageTextIndices(utf8);
+    std::sort(set.begin(), set.end());
     std::vector<int> missing;
     for (const int i : textIndicesInUse())
-        if (!set[static_cast<std::size_t>(i)]) missing.push_back(i);
+        if (!std::binary_search(set.begin(), set.end(), i)) missing.push_back(i);
     return missing;
 }
 

@@ -52,11 +52,11 @@ int runTexts(const TextsOptions& o) {
     }
     if (o.json) {
         std::cout << "{";
-        for (int i = 0; i < table.size(); ++i)
+        for (const int i : TextTable::indices())
             std::cout << (i ? ",\n " : "\n ") << '"' << i << "\": " << jsonString(table[i]);
         std::cout << "\n}\n";
     } else {
-        for (int i = 0; i < table.size(); ++i) std::cout << i << '\t' << table[i] << '\n';
+        for (const int i : TextTable::indices()) std::cout << i << '\t' << table[i] << '\n';
     }
     return std::cout.good() ? 0 : 1;
 }
