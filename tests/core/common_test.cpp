@@ -57,7 +57,7 @@ TEST(AtomicFile, MissingFolderOrFolderAsTargetIsAnError) {
     EXPECT_FALSE(readWholeFile(dir / "missing", out));
 }
 
-TEST(Xml, FirstNodeIsTheRootWhateverItIs) {
+TEST(Xml, FirstElementIsTheRootWhateverItsName) {
     TempDir dir;
     const struct {
         const char* content;
@@ -65,8 +65,8 @@ TEST(Xml, FirstNodeIsTheRootWhateverItIs) {
     } cases[] = {
         {"<a><b> x </b></a>", " x "},
         {"<other><b>y</b></other>", "y"},
-        {"<?xml version=\"1.0\"?><a><b>z</b></a>", "def"},
-        {"<!-- c --><a><b>z</b></a>", "def"},
+        {"<?xml version=\"1.0\"?><a><b>z</b></a>", "z"},
+        {"<!-- c --><a><b>z</b></a>", "z"},
         {"<a><b/></a>", ""},
         {"<a><c>z</c></a>", "def"},
         {"  \n<a><b>w</b></a>", "w"},

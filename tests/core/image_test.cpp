@@ -309,16 +309,15 @@ TEST(BankCompiler, DeviceNameIsCutToItsSixteenByteField) {
     }
 }
 
-TEST(BankCompiler, KeyFilesTakeTheirFirstNodeAsRootWhileTheRulesFileIsFoundByName) {
+TEST(BankCompiler, EveryFileTakesItsFirstElementAsRoot) {
     Project p;
     p.file("ParGen.xml", "<?xml version=\"1.0\"?>" + keyFile("Par_Gen", {{"BACnet_IP4", "9"}, {"BACnet_Type", "1"}}));
     p.file("DALI_Access.xml", "<!--x-->" + keyFile("DALI_Access", {{"DALI_ID_DEVICE_0", "1"}}));
     p.file("DALI2_Access.xml", "<?xml version=\"1.0\"?><!--x-->" + dali2({}, {rule()}));
     const Bytes img = build(p);
-    EXPECT_EQ(img[G + 0x02B], 5) << "ParGen keys all take their defaults";
-    EXPECT_EQ(u16(img, G + 0x03A), 47808u) << "so the mode is BACnet/IP";
-    EXPECT_EQ(slice(img, G + 0x66C, 5), (Bytes{'1', '.', '1', '0', '7'})) << "the file exists all the same";
-    EXPECT_EQ(u16(img, kChannelTableOffset + 4), 0u);
+    EXPECT_EQ(img[G + 0x02B], 9);
+    EXPECT_EQ(u16(img, G + 0x03A), 0u) << "MS/TP: no BACnet/IP port";
+    EXPECT_EQ(u16(img, kChannelTableOffset + 4), 0x8000u) << "device 0 present";
     EXPECT_EQ(u32(img, G + 0x628), 1u);
 }
 

@@ -108,12 +108,13 @@ TEST(ParGenFile, CheckBoxesAndListIndices) {
     }
 }
 
-TEST(ParGenFile, AnyNodeBeforeTheRootLoadsAsDefaults) {
+TEST(ParGenFile, NodesAheadOfTheRootAreSkipped) {
     TempDir dir;
     const std::string keys = wrap("<BACnet_IP1>10</BACnet_IP1><BACnet_Type>1</BACnet_Type>");
-    EXPECT_EQ(loaded(dir, "<?xml version=\"1.0\"?>" + keys), ParGen{});
-    EXPECT_EQ(loaded(dir, "<!--x-->" + keys), ParGen{});
-    EXPECT_EQ(loaded(dir, keys).text(BACnet_IP1), "10");
+    const ParGen plain = loaded(dir, keys);
+    EXPECT_EQ(plain.text(BACnet_IP1), "10");
+    EXPECT_EQ(loaded(dir, "<?xml version=\"1.0\"?>" + keys), plain);
+    EXPECT_EQ(loaded(dir, "<!--x-->" + keys), plain);
 }
 
 TEST(ParGenFile, UnusualValuesSurviveLoadAndSave) {

@@ -56,8 +56,8 @@ TEST(SettingsFile, ContentsToValues) {
     } cases[] = {
         {"complete", kFull, full()},
         {"another root name", withRoot("Other"), otherRoot},
-        {"declaration first", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kFull, defaults},
-        {"comment first", std::string("<!-- saved -->") + kFull, defaults},
+        {"declaration first", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + kFull, full()},
+        {"comment first", std::string("<!-- saved -->") + kFull, full()},
         {"not xml", "this is not xml", defaults},
         {"truncated", std::string(kFull).substr(0, 80), defaults},
         {"empty file", "", defaults},

@@ -115,7 +115,7 @@ TEST(TablePage, UnreadableFilesLoadWhatTheyCanAndSayWhere) {
          {"Y", "a", "N", "7", ""}, {"Y", "b", "N", "7", ""}, {"k"}},
         {"section missing", R"(<Root><Extras><row Key="k"/></Extras></Root>)", "\"%f\" has no element Items",
          {"Y", "", "", "", ""}, {"Y", "", "", "", ""}, {"k"}},
-        {"no root element", "<!-- only a comment --><Root/>", "\"%f\" has no element Root", {"Y", "", "", "", ""},
+        {"comment ahead of an empty root", "<!-- a comment --><Root/>", "\"%f\" has no element Items", {"Y", "", "", "", ""},
          {"Y", "", "", "", ""}, {""}},
     };
     for (const Case& c : cases) {

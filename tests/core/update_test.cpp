@@ -116,7 +116,7 @@ TEST(ParameterFileMode, ReadFromParGenWithFallbacks) {
         {"<Other><BACnet_Type>1</BACnet_Type></Other>", 1}, // the first node is the root, whatever its name
         {"<Par_Gen><BACnet_Type>x</BACnet_Type></Par_Gen>", 0},
         {"<Par_Gen></Par_Gen>", 0},
-        {"<!--c--><Par_Gen><BACnet_Type>1</BACnet_Type></Par_Gen>", 0}, // a comment first: no root
+        {"<!--c--><Par_Gen><BACnet_Type>1</BACnet_Type></Par_Gen>", 1}, // a comment ahead of the root is skipped
     };
     for (const auto& c : cases) {
         writeBytes(file, c.content);

@@ -151,6 +151,59 @@ TEST(XmlText, OtherEncodingsAreReadWhenTheFileSaysWhichOneItIs) {
     }
 }
 
+TEST(XmlText, WindowsCodePageIsReadByTheGateTheModelAndThePage) {
+    TempDir dir;
+    const auto file = dir / pargen::kFileName;
+    // "€", "Ä" and "™" (0x99) in Windows-1252, in an attribute and in an element.
+    const auto document = [](const std::string& encoding, const std::string& text) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<Par_Gen a=\"" + text +
+               "\"><BACnet_NAME_STA>" + text + "</BACnet_NAME_STA></Par_Gen>";
+    };
+    const std::string utf8 = "\xE2\x82\xAC\xC3\x84\xE2\x84\xA2";
+    for (const char* name : {"windows-1252", "Windows-1252", "WINDOWS-1252", "cp1252", "CP1252"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = document(name, "\x80\xC4\x99");
+        std::string reason;
+        long long line = 0, column = 0;
+        EXPECT_TRUE(xml::wellFormed(bytes, reason, line, column)) << reason;
+        writeBytes(file, bytes);
+        pugi::xml_document doc;
+        ASSERT_TRUE(xml::load(doc, file));
+        EXPECT_EQ(xml::attribute(xml::root(doc), "a", ""), utf8);
+        EXPECT_EQ(xml::childText(xml::root(doc), "BACnet_NAME_STA", ""), utf8);
+        pargen::ParGen page;
+        ASSERT_TRUE(page.load(file));
+        EXPECT_EQ(page.text(pargen::BACnet_NAME_STA), utf8);
+    }
+
+    // The five bytes without a character are refused with their place, as a byte that is
+    // not UTF-8 is; another code page stays unknown.
+    const struct {
+        std::string bytes;
+        const char* reason;
+        long long column;
+    } refused[] = {
+        {document("windows-1252", "x\x81"), "not well-formed (invalid token)", 14},
+        {document("cp1252", "\x8D"), "not well-formed (invalid token)", 13},
+        {document("cp1252", "\x8F"), "not well-formed (invalid token)", 13},
+        {document("cp1252", "\x90"), "not well-formed (invalid token)", 13},
+        {document("cp1252", "\x9D"), "not well-formed (invalid token)", 13},
+        {document("windows-1250", "\x80"), "unknown encoding", 31},
+        {document("cp-1252", "\x80"), "unknown encoding", 31},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.bytes);
+        std::string reason;
+        long long line = 0, column = 0;
+        EXPECT_FALSE(xml::wellFormed(c.bytes, reason, line, column));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(std::make_pair(line, column), std::make_pair(c.reason[0] == 'u' ? 1LL : 2LL, c.column));
+        writeBytes(file, c.bytes);
+        pargen::ParGen page;
+        EXPECT_FALSE(page.load(file));
+    }
+}
+
 TEST(StatusText, ReasonsFollowTheLanguage) {
     const Status s = Status::failure(msg::kCannotWrite, {"/p/ParGen.xml", "No space left on device"});
     EXPECT_EQ(s.error(), "Cannot write \"/p/ParGen.xml\": No space left on device");

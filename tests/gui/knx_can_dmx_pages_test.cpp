@@ -8,6 +8,7 @@
 #include "pages/variants/TFDMXDefVal.h"
 #include "pages/variants/TFKNXAccess.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 
@@ -127,6 +128,35 @@ private slots:
         QCOMPARE(f.values().grid(0).text(2, K::Enable), "Y");
         QCOMPARE(f.values().grid(0).text(2, K::Mnemonic), "");
         QCOMPARE(f.read("KNX_SetAccess.xml"), kKnx);
+    }
+
+    void knxPageReadsWhatOtherToolsWriteAheadOfTheRoot() {
+        Fixture<TFKNXAccess> f(&Application::knxAccess);
+        f.write("KNX_SetAccess.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<!-- exported -->\r\n" +
+                                         QByteArray(kKnx).replace("Mnemonic=\"lamp\"", "Mnemonic=\"lamp \x80\""));
+        f.open();
+        QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
+        QCOMPARE(f.cell("ACG_KNX_in_Write", 1, K::SourceAdd), QStringLiteral("1.1.20"));
+        QCOMPARE(f.cell("ACG_KNX_in_Write", 1, K::Mnemonic), QStringLiteral("lamp \u20AC"));
+        QCOMPARE(f.cell("ACG_KNX_in_Write", 2, K::Mnemonic), QStringLiteral("off"));
+        saveScreenshot(&f.page(), "knx-declaration-and-comment");
+    }
+
+    void knxPageOnAHugeFileShowsItsFirstRowsAndTheReason() {
+        Fixture<TFKNXAccess> f(&Application::knxAccess);
+        const qsizetype begin = kKnx.indexOf("<row "), end = kKnx.indexOf("/>") + 2;
+        const QByteArray row = kKnx.mid(begin, end - begin);
+        QByteArray rows;
+        for (int i = 0; i < 200000; ++i) rows += row;
+        f.write("KNX_SetAccess.xml", "<BACnet_to_KNX><KNX_in_Write>" + rows + "</KNX_in_Write></BACnet_to_KNX>");
+        QElapsedTimer timer;
+        timer.start();
+        f.open();
+        qInfo("opened on 200000 rows in %lld ms", static_cast<long long>(timer.elapsed()));
+        QCOMPARE(f.prompter.errors().size(), 1);
+        QVERIFY2(f.prompter.errors()[0].contains("holds 200000 rows in KNX_in_Write, more than the 1024"),
+                 qPrintable(f.prompter.errors()[0]));
+        QCOMPARE(f.cell("ACG_KNX_in_Write", 1024, K::Mnemonic), QStringLiteral("lamp"));
     }
 
     void canPagesShowTheirFramesAndWriteThemBack() {

@@ -209,6 +209,28 @@ private slots:
             QVERIFY2(saved.contains(part), part);
     }
 
+    void declarationAndCommentAheadOfTheRootKeepTheValues() {
+        PageFixture f;
+        const QByteArray stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written by another tool -->\n" +
+                                  wrap("<BACnet_IP1>10</BACnet_IP1><BACnet_IP4>77</BACnet_IP4><BACnet_PORT>47809</BACnet_PORT>"
+                                       "<BACnet_NAME_STA>HallEast</BACnet_NAME_STA>")
+                                      .toUtf8();
+        f.writeFile(stored);
+        f.open();
+        QVERIFY2(f.prompter.messages.empty(), qPrintable(f.prompter.errors().join('\n')));
+        QCOMPARE(f.edit("E_BACnetIP_IP1")->text(), QStringLiteral("10"));
+        QCOMPARE(f.edit("E_BACnetIP_IP4")->text(), QStringLiteral("77"));
+        QCOMPARE(f.edit("E_BACnetIP_Port")->text(), QStringLiteral("47809"));
+        QCOMPARE(f.edit("E_BACnet_Name_Station")->text(), QStringLiteral("HallEast"));
+        saveScreenshot(&f.page(), "pargen-declaration-and-comment");
+
+        // OK writes the values read, not the defaults.
+        f.click("Btn_OK");
+        QVERIFY2(!f.page().isVisible(), qPrintable(f.prompter.errors().join('\n')));
+        QVERIFY(f.readFile().startsWith("<Par_Gen><BACnet_IP1>10</BACnet_IP1>"));
+        QVERIFY(f.readFile().contains("<BACnet_PORT>47809</BACnet_PORT>"));
+    }
+
     void failedCheckKeepsThePageOpenAndWritesNothing() {
         PageFixture f;
         f.open();

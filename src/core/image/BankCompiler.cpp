@@ -256,7 +256,7 @@ namespace {
 
 // The named section of DALI2_Access.xml, or the reason it cannot be found.
 Status findSection(const pugi::xml_document& doc, const char* section, pugi::xml_node& out) {
-    const pugi::xml_node root = doc.child(kDali2Root);
+    const pugi::xml_node root = xml::rootNamed(doc, kDali2Root);
     if (!root) return Status::failure(cat(kDali2AccessFile, " has no element ", kDali2Root));
     out = root.child(section);
     if (!out) return Status::failure(cat(kDali2AccessFile, " has no section ", section));

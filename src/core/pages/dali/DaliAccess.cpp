@@ -60,13 +60,13 @@ std::string deviceElement(int n, const char* suffix) { return "DALI_ID_DEVICE_" 
 bool isBlank(const std::string& text) { return trimmed(text).empty(); }
 
 // The element children of a section in order, the first `limit` of them handed to f with
-// their row number; returns how many there were.
+// their row number; returns how many there were, those the loader left out included.
 template <typename F>
-int forEachRow(pugi::xml_node section, int limit, F&& f) {
+long long forEachRow(pugi::xml_node section, int limit, const xml::RowLimit& loaded, F&& f) {
     int count = 0;
     return xml::forEachElement(section, [&](pugi::xml_node n) {
         if (++count <= limit) f(count, n);
-    });
+    }) + loaded.beyond(section);
 }
 
 pugi::xml_document newDocument(const char* rootName, pugi::xml_node& root) {
@@ -170,22 +170,23 @@ void DaliAccess::resetRulesAndFunctions() {
 Status DaliAccess::loadRules(const fs::path& file) {
     pugi::xml_document doc;
     bool present = false;
-    if (Status s = xml::loadIfPresent(doc, file, present); !s || !present) return s;
+    xml::RowLimit limit{2, std::max(kFunctionRows, kRuleRows), {}};
+    if (Status s = xml::loadIfPresent(doc, file, present, &limit); !s || !present) return s;
     const std::string name = file.string();
-    const pugi::xml_node root = doc.child(kRulesRoot);
+    const pugi::xml_node root = xml::rootNamed(doc, kRulesRoot);
     if (!root) return Status::failure(msg::kNoElement, {name, kRulesRoot});
 
     Status problem;
     const auto note = [&problem](Status s) {
         if (problem) problem = std::move(s);
     };
-    const auto tooMany = [&](int count, const char* section, int limit) {
+    const auto tooMany = [&](long long count, const char* section, int limit) {
         if (count > limit)
             note(Status::failure(msg::kTooManyRows, {name, std::to_string(count), section, std::to_string(limit)}));
     };
 
     if (const pugi::xml_node section = root.child(kFunctionsSection)) {
-        const int count = forEachRow(section, kFunctionRows, [this](int r, pugi::xml_node row) {
+        const long long count = forEachRow(section, kFunctionRows, limit, [this](int r, pugi::xml_node row) {
             for (int c = 1; c < kFunctionColumns; ++c)
                 functions.setText(r, c, row.attribute(kFunctionAttributes[c - 1]).value());
         });
@@ -195,7 +196,7 @@ Status DaliAccess::loadRules(const fs::path& file) {
     }
 
     if (const pugi::xml_node section = root.child(kRulesSection)) {
-        const int count = forEachRow(section, kRuleRows, [this](int r, pugi::xml_node row) {
+        const long long count = forEachRow(section, kRuleRows, limit, [this](int r, pugi::xml_node row) {
             const pugi::xml_attribute enable = row.attribute(kRuleAttributes[0]);
             rules.setChecked(r, RuleEnable, !enable || std::string_view(enable.value()) != "N");
             for (int c = 2; c < kRuleColumns; ++c) rules.setText(r, c, row.attribute(kRuleAttributes[c - 1]).value());

@@ -81,10 +81,12 @@ Status TablePage::load(const fs::path& file) {
     reset();
     pugi::xml_document doc;
     bool present = false;
-    if (Status s = xml::loadIfPresent(doc, file, present); !s || !present) return s;
+    // Rows are the root's children, or its sections' on pages with sections.
+    xml::RowLimit limit{def_.grids[0].section ? 2 : 1, 0, {}};
+    for (const GridDef& gd : def_.grids) limit.keep = std::max(limit.keep, gd.rows);
+    if (Status s = xml::loadIfPresent(doc, file, present, &limit); !s || !present) return s;
     const std::string name = file.string();
     const pugi::xml_node root = xml::root(doc);
-    if (!root) return Status::failure(msg::kNoElement, {name, def_.root});
 
     Status problem;
     for (std::size_t g = 0; g < grids_.size(); ++g) {
@@ -124,8 +126,9 @@ Status TablePage::load(const fs::path& file) {
         // Reading stops at a row that lacks a required attribute: what follows it might be
         // shifted or of another kind, so nothing after it is trusted.
         if (!missing) return missing;
-        if (count > rows && !chosen[g] && problem)
-            problem = Status::failure(msg::kTooManyRows, {name, std::to_string(count), where, std::to_string(rows)});
+        const long long total = count + limit.beyond(parent);
+        if (total > rows && !chosen[g] && problem)
+            problem = Status::failure(msg::kTooManyRows, {name, std::to_string(total), where, std::to_string(rows)});
     }
     return problem;
 }
