@@ -27,10 +27,10 @@ public:
         QString kind;
         QString text;
     };
-    void error(QWidget*, const QString& text) override { messages.push_back({"error", text}); }
-    void warning(QWidget*, const QString& text) override { messages.push_back({"warning", text}); }
-    bool confirm(QWidget*, const QString& text) override {
-        messages.push_back({"confirm", text});
+    void error(QWidget* parent, const QString& text) override { record(parent, "error", text); }
+    void warning(QWidget* parent, const QString& text) override { record(parent, "warning", text); }
+    bool confirm(QWidget* parent, const QString& text) override {
+        record(parent, "confirm", text);
         if (answers.empty()) return false;
         const bool a = answers.front();
         answers.pop_front();
@@ -54,6 +54,14 @@ public:
     std::vector<Message> messages;
     std::deque<bool> answers;
     std::deque<QString> savePaths;
+    // Runs as each message or question is asked, with the window it is asked over.
+    std::function<void(QWidget* parent)> onMessage;
+
+private:
+    void record(QWidget* parent, const char* kind, const QString& text) {
+        messages.push_back({QString::fromLatin1(kind), text});
+        if (onMessage) onMessage(parent);
+    }
 };
 
 // A whole configurator over a temporary program folder.
@@ -114,6 +122,8 @@ struct PlantPageFixture : AppFixture {
     void open() {
         page().show();
         QVERIFY(QTest::qWaitForWindowExposed(&page()));
+        // Messages about the files come once the page is painted.
+        QCoreApplication::processEvents();
     }
     template <typename T = QWidget> T* w(const char* name) { return find<T>(&page(), name); }
     void click(const char* name) { w<QAbstractButton>(name)->click(); }

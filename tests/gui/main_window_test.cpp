@@ -25,7 +25,7 @@ const char* const kVariantButtons[] = {
     "Btn_PROFINET_XML",      "Btn_ModM_SetAccess",     "Btn_DMX_Default",        "Btn_J1939_Rec_Frame",
     "Btn_J1939_Send_Frame",  "Btn_KNX_Access",         "Btn_Set_BACnet_Access",  "Btn_SNMP_Trap",
     "Btn_SNMP_MIB",          "Btn_PDO_CANopen",        "Btn_SDO_Client_CANopen", "Btn_SDO_Server_CANopen",
-    "Btn_CANopen_EDS",       "Btn_ModbusM_SetAccess",
+    "Btn_CANopen_EDS",
 };
 } // namespace
 
@@ -125,6 +125,10 @@ private slots:
                     QVERIFY2(!b->geometry().intersects(other->geometry()),
                              qPrintable(QStringLiteral("%1 overlaps %2").arg(name, other->objectName())));
         }
+        // The Modbus access page has no button that could open it, in either layout.
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            QVERIFY2(!b->isVisible() || (b->objectName() != "Btn_ModbusM_SetAccess" && b->text() != "Modbus Access"),
+                     qPrintable(b->objectName()));
         if (variantButtons) {
             QCOMPARE(w.width(), 694);
             QVERIFY(w.height() > 396);

@@ -43,6 +43,8 @@ struct PageFixture : AppFixture {
     void open() {
         page().show();
         QVERIFY(QTest::qWaitForWindowExposed(&page()));
+        // Messages about the file come once the page is painted.
+        QCoreApplication::processEvents();
     }
     // Keys go to the focus widget, which only an active window has.
     void activate() {

@@ -35,7 +35,8 @@ constexpr int kStepButtonWidth = 170;
 constexpr int kStepButtonHeight = 36;
 
 // Step buttons of the other converter variants: name, and the table texts of caption and
-// hint where they have them (the others keep their built-in caption).
+// hint where they have them (the others keep their built-in caption). The Modbus access
+// page has no button: nothing in any build opens it.
 struct VariantButton {
     const char* name;
     const char* builtInCaption;
@@ -56,7 +57,6 @@ constexpr VariantButton kVariantButtons[] = {
     {"Btn_SDO_Client_CANopen", "CANopen SDO Client", -1, -1},
     {"Btn_SDO_Server_CANopen", "CANopen SDO Server", -1, -1},
     {"Btn_CANopen_EDS", "CANopen EDS File", -1, -1},
-    {"Btn_ModbusM_SetAccess", "Modbus Access", -1, -1},
 };
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {

@@ -55,7 +55,7 @@ QStringList toQt(const auto& texts) {
 } // namespace
 
 TFDALI_Access::TFDALI_Access(Shell& shell, Prompter& prompter, QWidget* parent)
-    : FirstShowDialog(parent), shell_(shell), prompter_(prompter) {
+    : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter) {
     setObjectName(QStringLiteral("FDALI_Access"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kClientWidth, kClientHeight);
@@ -192,8 +192,9 @@ void TFDALI_Access::FormShow() {
     centreOnScreen(this);
     if (PC_DALI->currentIndex() == SelectDevice) ACG_DALI_Device->setFocus();
     PC_DALIChange();
+    markShownState();
     for (const Status* s : {&devices, &rules})
-        if (!*s) prompter_.error(this, qs(s->text(shell_.texts)));
+        if (!*s) errorAfterPaint(qs(s->text(shell_.texts)));
 }
 
 void TFDALI_Access::PC_DALIChange() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FirstShowDialog.h"
+#include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/dali/DaliAccess.h"
 
@@ -23,7 +23,7 @@ class Prompter;
 // The DALI Access page: the devices present, the access rules and the logic functions. The
 // core model holds the three grids and does the reading, checking and writing; this form
 // shows the grids and routes the buttons.
-class TFDALI_Access final : public FirstShowDialog, public LanguageForm {
+class TFDALI_Access final : public PageDialog, public LanguageForm {
     Q_OBJECT
 public:
     enum Tab { SelectDevice, SetAccess, Functions };

@@ -104,7 +104,7 @@ QToolButton* makeSmallButton(QWidget* parent, const QString& name, const QString
 } // namespace
 
 TFParGen::TFParGen(Shell& shell, Prompter& prompter, QWidget* parent)
-    : FirstShowDialog(parent), shell_(shell), prompter_(prompter) {
+    : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter) {
     setObjectName(QStringLiteral("FParGen"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kClientWidth, 596);
@@ -414,7 +414,8 @@ void TFParGen::FormShow() {
     Move_GroupBoxs();
     centreOnScreen(this);
     FormActivate();
-    if (!status) prompter_.error(this, qs(status.text(shell_.texts)));
+    markShownState();
+    if (!status) errorAfterPaint(qs(status.text(shell_.texts)));
 }
 
 bool TFParGen::event(QEvent* event) {
@@ -461,15 +462,6 @@ void TFParGen::Btn_OKClick() {
 void TFParGen::Btn_CancelClick() {
     if (isChange_ && !prompter_.confirm(this, qs(shell_.texts[424]))) return;
     reject();
-}
-
-void TFParGen::keyPressEvent(QKeyEvent* event) {
-    // Escape is the Cancel button, question included.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Btn_CancelClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {

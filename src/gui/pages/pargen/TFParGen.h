@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FirstShowDialog.h"
+#include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/pargen/ParGen.h"
 #include "pages/pargen/ParGenLayout.h"
@@ -29,7 +29,7 @@ class Prompter;
 // The Set Communication page: the BACnet and DALI parameters of the converter, kept in
 // the project's ParGen.xml. The values live in the controls while the page is open; the
 // core model reads, checks and writes them.
-class TFParGen final : public FirstShowDialog, public LanguageForm {
+class TFParGen final : public PageDialog, public LanguageForm {
     Q_OBJECT
 public:
     enum Group { TypeGroup, SerialGroup, BacnetGroup, DaliGroup, kGroupCount };
@@ -57,7 +57,6 @@ public:
 protected:
     void buildOnFirstShow() override;
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -75,7 +75,7 @@ void TFBACnetAccess::beforeLoad() {
     page.setMode(mode.value_or(BACnetAccess::kIpMode));
     showMode();
     page.Prepare_Devices_Position_Columns(shell().files[ProjectFile::Dali2Access]);
-    if (!mode) prompter().error(this, qs(shell().texts[1457]));
+    if (!mode) errorAfterPaint(qs(shell().texts[1457]));
 }
 
 void TFBACnetAccess::Btn_Import_CSVClick() {

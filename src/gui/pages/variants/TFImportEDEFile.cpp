@@ -25,7 +25,7 @@ constexpr int kColumnWidths[EdeImportTable::kColumns] = {40, 50, 45, 45, 170, 80
 } // namespace
 
 TFImportEDEFile::TFImportEDEFile(Shell& shell, Prompter& prompter, QWidget* parent)
-    : FirstShowDialog(parent), shell_(shell), prompter_(prompter) {
+    : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter) {
     setObjectName(QStringLiteral("FImportEDEFile"));
     applyWindowLook(this);
     makeFixedDialogFrame(this, kClientWidth, kClientHeight);
@@ -105,7 +105,8 @@ void TFImportEDEFile::FormShow() {
     ACG->refresh();
     centreOnScreen(this);
     E_ID_IP->setFocus();
-    if (!loaded) prompter_.error(this, qs(loaded.text(shell_.texts)));
+    markShownState();
+    if (!loaded) errorAfterPaint(qs(loaded.text(shell_.texts)));
 }
 
 void TFImportEDEFile::ACGCheckBoxClick(int row, int col) {

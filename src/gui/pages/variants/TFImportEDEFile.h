@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FirstShowDialog.h"
+#include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/variants/EdeImport.h"
 
@@ -21,7 +21,7 @@ class Prompter;
 
 // Lists the objects of a BACnet device's EDE file for the BACnet client page, which imports
 // those the user keeps ticked, for the device named in E_ID_IP.
-class TFImportEDEFile final : public FirstShowDialog, public LanguageForm {
+class TFImportEDEFile final : public PageDialog, public LanguageForm {
     Q_OBJECT
 public:
     TFImportEDEFile(Shell& shell, Prompter& prompter, QWidget* parent = nullptr);

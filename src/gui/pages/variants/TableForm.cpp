@@ -34,7 +34,7 @@ QStringList toQt(const std::vector<std::string>& texts) {
 
 TableForm::TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<TablePage> page, const TableFormLayout& layout,
                      QWidget* parent)
-    : FirstShowDialog(parent), shell_(shell), prompter_(prompter), page_(std::move(page)), layout_(layout),
+    : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter), page_(std::move(page)), layout_(layout),
       copied_(page_->gridCount(), false) {
     setObjectName(QString::fromLatin1(layout.objectName));
     applyWindowLook(this);
@@ -158,7 +158,8 @@ void TableForm::FormShow() {
     if (tabs_) tabs_->setCurrentIndex(0);
     centreOnScreen(this);
     views_.front()->setFocus();
-    if (!loaded) prompter_.error(this, qs(loaded.text(shell_.texts)));
+    markShownState();
+    if (!loaded) errorAfterPaint(qs(loaded.text(shell_.texts)));
 }
 
 std::size_t TableForm::activeGrid() const { return tabs_ ? static_cast<std::size_t>(tabs_->currentIndex()) : 0; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FirstShowDialog.h"
+#include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/variants/TablePage.h"
 
@@ -40,7 +40,7 @@ struct TableFormLayout {
 // A page of rows saved as XML attributes: the title band, one grid per tab (or one grid
 // alone), and the band buttons OK, Cancel, Delete Row, Insert Row, Copy Row and Paste Row.
 // The core model reads, checks and writes; the form shows its grids and routes the buttons.
-class TableForm : public FirstShowDialog, public LanguageForm {
+class TableForm : public PageDialog, public LanguageForm {
     Q_OBJECT
 public:
     enum Button { Ok, Cancel, DelRow, InsRow, CopyRow, PasteRow, kButtons };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/FirstShowDialog.h"
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace telvari {
+class TextTable;
+}
+
+namespace telvari::gui {
+
+class Prompter;
+
+// A page that holds typed work. Escape (with no cell editor open) and the close box ask
+// text 424 before they throw away what changed since the page opened; a page's own
+// Cancel button keeps its own behaviour. Messages about the files the page read wait
+// until the page is on the screen, so the user sees which page they concern.
+class PageDialog : public FirstShowDialog {
+public:
+    PageDialog(const TextTable& texts, Prompter& prompter, QWidget* parent = nullptr);
+
+    // Whether the grids, edits, lists and check boxes differ from what the page showed
+    // when it opened.
+    bool changedSinceShown();
+
+protected:
+    // Called at the end of FormShow: what the page shows now is its unchanged state.
+    void markShownState();
+    // Shows the error once the page has been painted; at once while the page is hidden.
+    void errorAfterPaint(const QString& text);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Every value a user can type or tick on the page, in the order of its widgets.
+    struct Snapshot {
+        std::vector<std::string> texts;
+        std::vector<bool> marks;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot();
+    void showWaitingErrors();
+
+    const TextTable& texts_;
+    Prompter& prompter_;
+    Snapshot shown_;
+    QStringList waitingErrors_;
+    bool flushQueued_ = false;
+};
+
+} // namespace telvari::gui
