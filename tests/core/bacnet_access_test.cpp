@@ -219,8 +219,8 @@ TEST(BACnetAccess, ModesDecideTheKeyItsCheckAndColumnTwo) {
     const auto dropped = page.droppedRow(B::Read);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(page.droppedQuestion(B::Read, *dropped, t),
-              "BACnet Read - Row 3 is filled but lies below row 2, whose Slave ID is empty. Rows are saved only up "
-              "to the first empty Slave ID, so row 3 and the rows after it would be lost. Save without them?");
+              "BACnet Read - Row 2 has filled cells but its Slave ID is empty. Rows are saved only up to the first "
+              "empty Slave ID, so row 2 and the rows after it would be lost. Save without them?");
     page.setMode(B::kIpMode);
     page.setKeyHeaders(t);
     EXPECT_EQ(page.grid(B::Read).text(0, B::RdKey), "IP Address");

@@ -360,6 +360,30 @@ TEST(DaliAccessPage, RowsThatSavingWouldDrop) {
     EXPECT_EQ(p.droppedRule(), std::nullopt);
 }
 
+TEST(DaliAccessPage, QuestionsNameTheBlankKeyRowItselfWhenItHoldsTypedCells) {
+    TextTable t;
+    t.Set_Default_Texts();
+    DaliAccess p = page({{}, {"", "", ""}}, {{}, {}});
+    EXPECT_TRUE(p.droppedQuestions(t).empty());
+    // A Mnemonic typed into a function without a Function, and a rule below the rules' gap.
+    p.functions.setText(2, FunMnemonic, "hall");
+    p.functions.setText(4, FunMnemonic, "later");
+    p.rules.setText(3, RuleType, " ");
+    p.rules.setText(5, RuleMnemonic, "typed");
+    EXPECT_EQ(p.droppedFunction(), (DroppedRow{2, 2}));
+    EXPECT_EQ(p.droppedQuestions(t),
+              (std::vector<std::string>{
+                  "Functions - Row 2 has filled cells but its Function is empty. Rows are saved only up to the first "
+                  "empty Function, so row 2 and the rows after it would be lost. Save without them?",
+                  "Set Access - Row 5 is filled but lies below row 3, whose Dev/Sen is empty. Rules are saved only up "
+                  "to the first empty Dev/Sen, so row 5 and the rows after it would be lost. Save without them?"}));
+    p.rules.setText(3, RulePosition, "12");
+    EXPECT_EQ(p.droppedRule(), (DroppedRow{3, 3}));
+    EXPECT_EQ(p.droppedQuestions(t).back(),
+              "Set Access - Row 3 has filled cells but its Dev/Sen is empty. Rows are saved only up to the first "
+              "empty Dev/Sen, so row 3 and the rows after it would be lost. Save without them?");
+}
+
 TEST(DaliAccessPage, RowButtonsOnTheTwoGrids) {
     Shell shell{"/nonexistent-program-folder"};
     shell.texts.Set_Default_Texts();

@@ -1,6 +1,13 @@
 #include "TablePageTesting.h"
 #include "TempDir.h"
 #include "i18n/TextTable.h"
+#include "pages/variants/BACnetAccess.h"
+#include "pages/variants/CanFrames.h"
+#include "pages/variants/CanopenPdo.h"
+#include "pages/variants/CanopenSdo.h"
+#include "pages/variants/KnxAccess.h"
+#include "pages/variants/ModbusTcpMaster.h"
+#include "pages/variants/SnmpTrap.h"
 #include "pages/variants/TablePage.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +239,58 @@ TEST(TablePage, RowsBelowTheEndOfTheListAreNamedBeforeTheyAreDropped) {
     EXPECT_EQ(p.droppedQuestion(0, *p.droppedRow(0), t),
               "Modbus Read - Row 3 is filled but lies below row 2, whose Slave IP Address is empty. Rows are saved only "
               "up to the first empty Slave IP Address, so row 3 and the rows after it would be lost. Save without them?");
+    // The row that ends the list is lost as well when it holds more than its check boxes,
+    // and it comes first.
+    g.setText(2, 4, "7");
+    ASSERT_EQ(p.droppedRow(0), (DroppedRow{2, 2}));
+    EXPECT_EQ(p.droppedQuestion(0, *p.droppedRow(0), t),
+              "Modbus Read - Row 2 has filled cells but its Slave IP Address is empty. Rows are saved only up to the "
+              "first empty Slave IP Address, so row 2 and the rows after it would be lost. Save without them?");
+}
+
+// Every table page with a key: a blank key row that holds typed cells is named itself, a row at
+// its initial values is not, and a filled row below the end is named as before.
+template <typename Page>
+void expectDroppedRowsNamed(const char* name) {
+    const TextTable t = englishTexts();
+    for (std::size_t g = 0; g < Page().gridCount(); ++g) {
+        Page page;
+        page.setTexts(t);
+        const int key = page.keyColumn(g);
+        if (key < 0) continue;
+        const Grid& cells = page.grid(g);
+        SCOPED_TRACE(std::string(name) + " grid " + page.gridDef(g).name);
+        EXPECT_EQ(page.droppedRow(g), std::nullopt) << "a page at its initial values has nothing to lose";
+
+        // The first column a user types into, other than the key; hidden ones count as well.
+        int typed = 1;
+        while (typed == key || cells.editor(typed) == CellEditor::DataCheckBox ||
+               cells.editor(typed) == CellEditor::ReadOnly)
+            ++typed;
+        const std::string value = cells.items(typed).empty() ? "1" : cells.items(typed).back();
+        page.grid(g).setText(1, typed, value);
+        ASSERT_EQ(page.droppedRow(g), (DroppedRow{1, 1}));
+        const std::string question = page.droppedQuestion(g, *page.droppedRow(g), t);
+        EXPECT_NE(question.find(" - Row 1 has filled cells but its " + cells.text(0, key) + " is empty."),
+                  std::string::npos)
+            << question;
+
+        page.grid(g).setText(1, key, cells.items(key).empty() ? "1" : cells.items(key).back());
+        page.grid(g).setText(3, typed, value);
+        EXPECT_EQ(page.droppedRow(g), (DroppedRow{3, 2}));
+    }
+}
+
+TEST(TablePage, TheBlankKeyRowIsNamedWhenItHoldsTypedCellsOnEveryPage) {
+    expectDroppedRowsNamed<ModbusTcpMaster>("Modbus");
+    expectDroppedRowsNamed<ReceiveCanFrames>("CAN receive");
+    expectDroppedRowsNamed<TransmitCanFrames>("CAN transmit");
+    expectDroppedRowsNamed<KnxAccess>("KNX");
+    expectDroppedRowsNamed<SnmpTrap>("SNMP");
+    expectDroppedRowsNamed<CanopenPdo>("PDO");
+    expectDroppedRowsNamed<SdoClientCanopen>("SDO client");
+    expectDroppedRowsNamed<SdoServerCanopen>("SDO server");
+    expectDroppedRowsNamed<BACnetAccess>("BACnet");
 }
 
 TEST(TablePage, RequireAsciiNamesTheRowAndTheColumn) {

@@ -1,6 +1,8 @@
 #include "common/GridRows.h"
 
+#include "common/Status.h"
 #include "common/Text.h"
+#include "i18n/TextTable.h"
 
 namespace telvari {
 
@@ -14,12 +16,19 @@ int firstBlankRow(const Grid& grid, int key) {
     return r;
 }
 
-std::optional<DroppedRow> firstFilledBelow(const Grid& grid, int key) {
+std::optional<DroppedRow> firstDroppedRow(const Grid& grid, int key) {
     const int end = firstBlankRow(grid, key);
-    for (int r = end + 1; r < grid.rowCount(); ++r)
+    for (int r = end; r < grid.rowCount(); ++r)
         for (int c = 1; c < grid.colCount(); ++c)
             if (grid.editor(c) != CellEditor::DataCheckBox && !isBlank(grid.text(r, c))) return DroppedRow{r, end};
     return std::nullopt;
+}
+
+std::string blankKeyRowQuestion(const TextTable& texts, const DroppedRow& dropped, std::string_view gridName,
+                                std::string_view key) {
+    const std::string row = std::to_string(dropped.row);
+    const std::string args[] = {std::string(gridName), row, std::string(key), std::string(key), row};
+    return formatArgs(texts[msg::kBlankKeyRowNotSaved], args);
 }
 
 } // namespace telvari

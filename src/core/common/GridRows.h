@@ -3,8 +3,12 @@
 #include "common/Grid.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace telvari {
+
+class TextTable;
 
 // The tables of the pages hold a list of rows that ends at the first row whose key cell is
 // blank: reading, checking and saving all stop there.
@@ -12,17 +16,23 @@ namespace telvari {
 // The first row from 1 whose `key` cell is blank (trimmed empty), or rowCount() when none is.
 int firstBlankRow(const Grid& grid, int key);
 
-// A filled row that saving would drop, because it lies below the first row whose key cell
-// is blank.
+// A row holding typed cells that saving would drop: the blank key row itself, or a row
+// below it.
 struct DroppedRow {
-    int row;      // the first such filled row
-    int emptyRow; // the blank key row above it, where the saved list ends
+    int row;      // the first such row
+    int emptyRow; // the blank key row, where the saved list ends
     bool operator==(const DroppedRow&) const = default;
 };
 
-// The first row below the end of the list with any non-blank text right of the numbers
-// column, hidden columns included. Data check boxes do not count: they always hold "Y" or
-// "N", and a row that only says whether it is switched on is no content.
-std::optional<DroppedRow> firstFilledBelow(const Grid& grid, int key);
+// The first row from the end of the list on with any non-blank text right of the numbers
+// column, hidden columns included. Check boxes do not count: they always hold a state, and a
+// row that only says whether it is switched on is no content. Every other cell of the pages
+// with a key starts blank, so a non-blank one was typed.
+std::optional<DroppedRow> firstDroppedRow(const Grid& grid, int key);
+
+// The question OK asks before it drops the blank key row itself, which the below-the-gap
+// wording cannot name: `gridName` and `key` as the page shows them.
+std::string blankKeyRowQuestion(const TextTable& texts, const DroppedRow& dropped, std::string_view gridName,
+                                std::string_view key);
 
 } // namespace telvari

@@ -56,6 +56,7 @@ inline constexpr int kSecondWriteFailed = 2677; // file written, file not writte
 inline constexpr int kRowLacksAttribute = 2678; // file, row, section, attribute
 inline constexpr int kRowsNotSaved = 2679;      // grid, filled row, empty key row, key, key, filled row
 inline constexpr int kNotAscii = 2680;          // grid, row, column, text
+inline constexpr int kBlankKeyRowNotSaved = 10037; // grid, row, key, key, row: the row with the empty key
 } // namespace msg
 
 } // namespace telvari

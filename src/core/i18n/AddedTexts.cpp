@@ -18,6 +18,7 @@ using Entry = std::pair<int, const char*>;
 
 // Ascending by index.
 const std::vector<Entry> kAdded = {
+    {10037, "%s - Row %d has filled cells but its %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
 };
 
 } // namespace

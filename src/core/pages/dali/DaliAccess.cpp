@@ -244,8 +244,26 @@ Status DaliAccess::saveRules(const fs::path& file) const {
 
 int DaliAccess::functionsInUse() const { return firstBlankRow(functions, FunFunction) - 1; }
 
-std::optional<DroppedRow> DaliAccess::droppedRule() const { return firstFilledBelow(rules, RuleDevSen); }
-std::optional<DroppedRow> DaliAccess::droppedFunction() const { return firstFilledBelow(functions, FunFunction); }
+std::optional<DroppedRow> DaliAccess::droppedRule() const { return firstDroppedRow(rules, RuleDevSen); }
+std::optional<DroppedRow> DaliAccess::droppedFunction() const { return firstDroppedRow(functions, FunFunction); }
+
+std::vector<std::string> DaliAccess::droppedQuestions(const TextTable& texts) const {
+    const struct {
+        std::optional<DroppedRow> dropped;
+        int belowText;
+        int gridText;
+        int keyHeader;
+    } drops[] = {{droppedFunction(), msg::kFunctionsNotSaved, 2557, kFunctionHeaders[FunFunction]},
+                 {droppedRule(), msg::kRulesNotSaved, 2556, kRuleHeaders[RuleDevSen]}};
+    std::vector<std::string> out;
+    for (const auto& d : drops) {
+        if (!d.dropped) continue;
+        const DroppedRow& r = *d.dropped;
+        out.push_back(r.row == r.emptyRow ? blankKeyRowQuestion(texts, r, texts[d.gridText], texts[d.keyHeader])
+                                          : formatText(texts[d.belowText], {r.row, r.emptyRow, r.row}));
+    }
+    return out;
+}
 
 std::optional<CheckMessage> DaliAccess::Controllo_dati(char separator) const {
     const int inUse = functionsInUse();

@@ -111,6 +111,8 @@ public:
     int functionsInUse() const;
     std::optional<DroppedRow> droppedRule() const;
     std::optional<DroppedRow> droppedFunction() const;
+    // The questions OK asks before it drops rows, functions first; empty when none would be.
+    std::vector<std::string> droppedQuestions(const TextTable& texts) const;
 
     // The function list: "0 - None", then "r - <mnemonic of row r>" for every row.
     std::vector<std::string> Compile_Function() const;

@@ -170,7 +170,7 @@ int TablePage::listEnd(std::size_t g) const {
 std::optional<DroppedRow> TablePage::droppedRow(std::size_t g) const {
     const int key = keyColumn(g);
     if (key < 0) return std::nullopt;
-    return firstFilledBelow(grid(g), key);
+    return firstDroppedRow(grid(g), key);
 }
 
 int TablePage::gridNameText(std::size_t g) const {
@@ -182,8 +182,10 @@ std::string TablePage::droppedQuestion(std::size_t g, const DroppedRow& dropped,
     // The header as shown, where a page words it by a setting; the column's own text otherwise.
     const std::string& shown = grid(g).text(0, keyColumn(g));
     const std::string key = shown.empty() ? texts[gridDef(g).columns[static_cast<std::size_t>(keyColumn(g))].header] : shown;
+    const std::string& gridName = texts[gridNameText(g)];
+    if (dropped.row == dropped.emptyRow) return blankKeyRowQuestion(texts, dropped, gridName, key);
     const std::string row = std::to_string(dropped.row);
-    const std::string args[] = {texts[gridNameText(g)], row, std::to_string(dropped.emptyRow), key, key, row};
+    const std::string args[] = {gridName, row, std::to_string(dropped.emptyRow), key, key, row};
     return formatArgs(texts[msg::kRowsNotSaved], args);
 }
 

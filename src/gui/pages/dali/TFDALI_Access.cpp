@@ -252,14 +252,8 @@ bool TFDALI_Access::Controllo_dati() {
 
 bool TFDALI_Access::confirmSave() {
     const TextTable& t = shell_.texts;
-    const struct {
-        std::optional<DroppedRow> dropped;
-        int text;
-    } drops[] = {{page_.droppedFunction(), msg::kFunctionsNotSaved}, {page_.droppedRule(), msg::kRulesNotSaved}};
-    for (const auto& d : drops)
-        if (d.dropped && !prompter_.confirm(this, qs(formatText(t[d.text], {d.dropped->row, d.dropped->emptyRow,
-                                                                             d.dropped->row}))))
-            return false;
+    for (const std::string& question : page_.droppedQuestions(t))
+        if (!prompter_.confirm(this, qs(question))) return false;
     // A file the page could not read in full may still be repaired by hand.
     const struct {
         bool unreadable;
