@@ -28,6 +28,18 @@ Qt::Alignment GridModel::columnAlignment(int gridCol) const {
     return looks_[static_cast<std::size_t>(gridCol)].alignment;
 }
 
+void GridModel::setCheckReading(int gridCol, std::function<bool(int)> isOn) {
+    look(gridCol).isOn = std::move(isOn);
+    if (gridCol >= 1 && gridCol < grid_.colCount() && rowCount() > 0)
+        emit dataChanged(index(0, gridCol - 1), index(rowCount() - 1, gridCol - 1), {Qt::CheckStateRole});
+}
+
+bool GridModel::dataCheckOn(int gridRow, int gridCol) const {
+    if (gridCol < static_cast<int>(looks_.size()))
+        if (const auto& isOn = looks_[static_cast<std::size_t>(gridCol)].isOn) return isOn(gridRow);
+    return grid_.text(gridRow, gridCol) == "Y";
+}
+
 void GridModel::setHints(const QStringList& hints) {
     hints_ = hints;
     if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -87,7 +99,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return qs(cell.text);
     case Qt::CheckStateRole:
         if (cell.hasCheckBox) return cell.checked ? Qt::Checked : Qt::Unchecked;
-        if (dataCheckBox) return cell.text == "Y" ? Qt::Checked : Qt::Unchecked;
+        if (dataCheckBox) return dataCheckOn(row, col) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::BackgroundRole:
         if (col < static_cast<int>(looks_.size()) && looks_[static_cast<std::size_t>(col)].colour.isValid())

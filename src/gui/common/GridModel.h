@@ -31,6 +31,10 @@ public:
     void setColumnColour(int gridCol, const QColor& colour);
     void setColumnAlignment(int gridCol, Qt::Alignment alignment);
     Qt::Alignment columnAlignment(int gridCol) const;
+    // How the data check boxes of a grid column read their text as on; without a reading, the
+    // text is exactly "Y". A page whose rule reads more as on gives it here, so the box shows
+    // what the page will do with the row.
+    void setCheckReading(int gridCol, std::function<bool(int gridRow)> isOn);
     // Entry c - 1 is the hint of the header cell of grid column c.
     void setHints(const QStringList& hints);
     // The hint of a body cell (grid row and column); an empty text shows none.
@@ -60,9 +64,11 @@ private:
     struct ColumnLook {
         QColor colour;
         Qt::Alignment alignment;
+        std::function<bool(int)> isOn;
     };
     ColumnLook& look(int gridCol);
     bool isCell(const QModelIndex& index) const;
+    bool dataCheckOn(int gridRow, int gridCol) const;
 
     Grid& grid_;
     std::vector<ColumnLook> looks_;

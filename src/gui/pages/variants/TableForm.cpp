@@ -79,6 +79,8 @@ void TableForm::createControls() {
         auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
         view->setObjectName(QString::fromLatin1(def.name));
         view->setGeometry(where);
+        if (def.enable.column >= 0)
+            view->gridModel().setCheckReading(def.enable.column, [this, g](int row) { return page_->switchedOn(g, row); });
         views_.push_back(view);
         applyColumnLooks(g);
         viewCreated(g, *view);
