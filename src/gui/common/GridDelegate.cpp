@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 
 namespace telvari::gui {
 
@@ -21,9 +22,25 @@ QRect centredCheckRect(const QStyleOptionViewItem& option) {
     return QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(w, h), option.rect);
 }
 
+// Styles that open a pick-only list as a menu over the cell show every item and ignore the
+// visible-item limit, so a list of a thousand positions would fill the screen; the lists of
+// the grids always drop down as a bounded, scrolling list.
+class BoundedListStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
-GridDelegate::GridDelegate(GridModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+GridDelegate::GridDelegate(GridModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), listStyle_(new BoundedListStyle) {
+    listStyle_->setParent(this);
+}
 
 QStringList GridDelegate::itemsFor(int row, int col) const {
     if (itemsProvider_) return itemsProvider_(row, col);
@@ -42,7 +59,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->setEditable(kind == CellEditor::EditList);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(itemsFor(row, col));
-        combo->setMaxVisibleItems(20);
+        combo->setStyle(listStyle_);
+        combo->setMaxVisibleItems(kListRows);
         // A pick is written at once, so the page can react to it while the list is open.
         connect(combo, &QComboBox::activated, this, [this, combo, row, col](int) {
             auto* self = const_cast<GridDelegate*>(this);

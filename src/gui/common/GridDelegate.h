@@ -18,6 +18,10 @@ public:
     // The items of a list cell at (grid row, grid column); without one the column's own.
     using ItemsProvider = std::function<QStringList(int row, int col)>;
 
+    // Rows a drop-down list shows at once; longer lists scroll, and typed text jumps to the
+    // first item that begins with it.
+    static constexpr int kListRows = 20;
+
     explicit GridDelegate(GridModel& model, QObject* parent = nullptr);
 
     void setItemsProvider(ItemsProvider provider) { itemsProvider_ = std::move(provider); }
@@ -41,6 +45,7 @@ protected:
 private:
     GridModel& model_;
     ItemsProvider itemsProvider_;
+    QStyle* listStyle_; // the drop-down lists' style, owned as a child
 };
 
 } // namespace telvari::gui
