@@ -264,7 +264,7 @@ private slots:
             int enterCol; // the current cell's column when Return is pressed
             int sizeCol;  // the column whose header is double-clicked
             bool helpers;
-        } cases[] = {{TFDALI_Access::SelectDevice, "ACG_DALI_Device", DevEnable, DevName, false},
+        } cases[] = {{TFDALI_Access::SelectDevice, "ACG_DALI_Device", DevEnable, DevMinMax, false},
                      {TFDALI_Access::SetAccess, "ASG", RuleDevSen, RuleMnemonic, true}};
         for (const auto& c : cases) {
             f.tab(c.tab);
@@ -274,11 +274,14 @@ private slots:
             QTest::keyClick(g, Qt::Key_Return);
             QCOMPARE(g->currentIndex() != g->gridModel().cellIndex(1, c.enterCol), c.helpers);
 
-            g->setColumnWidth(c.sizeCol - 1, 20);
+            const int narrow = 30; // above the header's least section width
+            g->setColumnWidth(c.sizeCol - 1, narrow);
+            QCOMPARE(g->gridColumnWidth(c.sizeCol), narrow);
             QHeaderView* header = g->horizontalHeader();
+            // The middle of the header cell, away from the edges the header itself resizes by.
             QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
-                               QPoint(header->sectionViewportPosition(c.sizeCol - 1) + 5, header->height() / 2));
-            QCOMPARE(g->gridColumnWidth(c.sizeCol) > 20, c.helpers);
+                               QPoint(header->sectionViewportPosition(c.sizeCol - 1) + 10, header->height() / 2));
+            QCOMPARE(g->gridColumnWidth(c.sizeCol) > narrow, c.helpers);
         }
     }
 
