@@ -198,7 +198,7 @@ Status DaliAccess::loadRules(const fs::path& file) {
     if (const pugi::xml_node section = root.child(kRulesSection)) {
         const long long count = forEachRow(section, kRuleRows, limit, [this](int r, pugi::xml_node row) {
             const pugi::xml_attribute enable = row.attribute(kRuleAttributes[0]);
-            rules.setChecked(r, RuleEnable, !enable || std::string_view(enable.value()) != "N");
+            rules.setChecked(r, RuleEnable, ruleEnabled(enable ? enable.value() : nullptr));
             for (int c = 2; c < kRuleColumns; ++c) rules.setText(r, c, row.attribute(kRuleAttributes[c - 1]).value());
         });
         tooMany(count, kRulesSection, kRuleRows);
@@ -246,6 +246,16 @@ int DaliAccess::functionsInUse() const { return firstBlankRow(functions, FunFunc
 
 std::optional<DroppedRow> DaliAccess::droppedRule() const { return firstFilledBelow(rules, RuleDevSen); }
 std::optional<DroppedRow> DaliAccess::droppedFunction() const { return firstFilledBelow(functions, FunFunction); }
+
+std::vector<CheckMessage> DaliAccess::droppedRows() const {
+    std::vector<CheckMessage> out;
+    const auto add = [&out](const std::optional<DroppedRow>& d, int text) {
+        if (d) out.push_back(CheckMessage{text, {d->row, d->emptyRow, d->row}});
+    };
+    add(droppedFunction(), msg::kFunctionsNotSaved);
+    add(droppedRule(), msg::kRulesNotSaved);
+    return out;
+}
 
 std::optional<CheckMessage> DaliAccess::Controllo_dati(char separator) const {
     const int inUse = functionsInUse();
@@ -301,10 +311,11 @@ std::vector<std::string> DaliAccess::Compile_Function() const {
 }
 
 std::span<const std::string_view> DaliAccess::typeItems(int row) const {
+    // Read as the check and the compiler read it, so the list offers what they accept.
     const std::string& devSen = rules.text(row, RuleDevSen);
-    if (devSen == "Sensor") return kSenType;
-    if (devSen == "Device") return kDevType;
-    return {};
+    if (isBlank(devSen)) return {};
+    if (isSensor(devSen)) return kSenType;
+    return kDevType;
 }
 
 void DaliAccess::SetConditionOnEvent(int row) {
