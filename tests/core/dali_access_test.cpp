@@ -1,8 +1,11 @@
 #include "TempDir.h"
 #include "app/Shell.h"
 #include "common/RowEditing.h"
+#include "image/BankCompiler.h"
+#include "image/Codes.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/dali/DaliLists.h"
+#include "pages/variants/BACnetAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -171,16 +174,66 @@ TEST(DaliLists, RuleFunctionNumberAndDevSen) {
     for (const char* s : {"Device", " Device ", "", "  "}) EXPECT_FALSE(isSensor(s)) << s;
 }
 
-TEST(DaliAccessPage, TypeListFollowsDevSenAndFunctionList) {
-    DaliAccess p;
-    EXPECT_TRUE(p.typeItems(1).empty());
-    p.rules.setText(1, RuleDevSen, "Sensor");
-    EXPECT_EQ(p.typeItems(1).size(), 7u);
-    p.rules.setText(1, RuleDevSen, "Device");
-    EXPECT_EQ(p.typeItems(1).size(), 10u);
-    p.rules.setText(1, RuleDevSen, "device");
-    EXPECT_TRUE(p.typeItems(1).empty());
+// The Type cell offers exactly the types the check accepts and the compiler codes for the
+// row's Dev/Sen, also for one typed by hand; a blank Dev/Sen offers nothing.
+TEST(DaliAccessPage, TypeListIsWhatTheCheckAndTheCompilerAccept) {
+    const struct {
+        const char* devSen;
+        std::size_t types;
+    } cases[] = {{"", 0},           {"  ", 0},      {"Device", 10}, {" Device ", 10},
+                 {"Sensor", 7},     {"Sensor ", 7}, {"device", 7},  {"Input", 7}};
+    for (const auto& c : cases) {
+        DaliAccess p;
+        p.rules.setText(1, RuleDevSen, c.devSen);
+        const std::span<const std::string_view> list = p.typeItems(1);
+        ASSERT_EQ(list.size(), c.types) << '"' << c.devSen << '"';
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Rule rule = with(RuleDevSen, c.devSen);
+            rule.type = list[i];
+            EXPECT_EQ(check({}, {rule}), std::nullopt) << c.devSen << " / " << list[i];
+            EXPECT_EQ(image::Code_Type(image::Code_DevSen(c.devSen), list[i]), static_cast<int>(i))
+                << c.devSen << " / " << list[i];
+        }
+    }
+}
 
+// One reading of a rule's Enable: the page ticks, the image compiles (slot, rule count at
+// 0x628, position count at 0x078) and the BACnet client lists the Position of the same rules.
+TEST(DaliRuleEnable, PageImageAndBACnetPositionListAgree) {
+    const struct {
+        const char* enable; // null: no Enable attribute
+        bool on;
+    } cases[] = {{"Y", true}, {"N", false}, {"y", true}, {" Y", true}, {"", true}, {nullptr, true}, {"n", true}, {" N", true}};
+    for (const auto& c : cases) {
+        const std::string label = c.enable ? '"' + std::string(c.enable) + '"' : "missing";
+        const std::string enable = c.enable ? " Enable=\"" + std::string(c.enable) + "\"" : "";
+        TempDir dir;
+        writeBytes(dir / kRulesFile, "<DALI2_Access><DALI2_Functions_Rules/><DALI2_SetAccess_Rules><row" + enable +
+                                         " DeviceSensor=\"Device\" Type=\"Dimmer\" ChannelNumber=\"5\" Instance=\"0\""
+                                         " Command=\"7\" TimeSend=\"0\" TimeOut=\"0\" Function=\"0 - None\""
+                                         " Position=\"41\" NumBytes=\"\" Mnemonic=\"\"/>"
+                                         "</DALI2_SetAccess_Rules></DALI2_Access>");
+        DaliAccess p;
+        ASSERT_TRUE(p.loadRules(dir / kRulesFile)) << label;
+        EXPECT_EQ(p.rules.checked(1, RuleEnable), c.on) << label;
+
+        image::BankCompiler compiler;
+        ASSERT_TRUE(compiler.Build_Bank(dir.path())) << label;
+        const std::span<const std::uint8_t> img = compiler.image();
+        EXPECT_EQ(img[14], c.on ? 7 : 0) << label << ": the Command of rule slot 0";
+        EXPECT_EQ(image::getU32(img, image::kGeneralOffset + 0x628), c.on ? 1u : 0u) << label;
+        EXPECT_EQ(image::getU32(img, image::kGeneralOffset + 0x078), c.on ? 42u : 0u) << label;
+
+        variants::BACnetAccess bacnet;
+        bacnet.Prepare_Devices_Position_Columns(dir / kRulesFile);
+        const std::vector<std::string>& sources = bacnet.grid(variants::BACnetAccess::Write).items(variants::BACnetAccess::WrPosition);
+        ASSERT_EQ(sources.size(), c.on ? 65u : 64u) << label;
+        if (c.on) EXPECT_EQ(sources.back(), "41") << label;
+    }
+}
+
+TEST(DaliAccessPage, FunctionList) {
+    DaliAccess p;
     std::vector<std::string> list = p.Compile_Function();
     ASSERT_EQ(list.size(), 251u);
     EXPECT_EQ(list[0], "0 - None");
@@ -354,33 +407,34 @@ TEST(DaliAccessPage, RowsThatSavingWouldDrop) {
     EXPECT_EQ(p.droppedRule(), std::nullopt);
     p.rules.setText(5, RuleMnemonic, "typed");
     EXPECT_EQ(p.droppedRule(), (DroppedRow{5, 3}));
+    // OK asks about the functions first; the check reports the same words.
+    EXPECT_EQ(p.droppedRows(), (std::vector<CheckMessage>{{2673, {3, 2, 3}}, {2672, {5, 3, 5}}}));
     // A switched-off empty row is no content.
     p.rules.setText(5, RuleMnemonic, " ");
     p.rules.setChecked(6, RuleEnable, false);
     EXPECT_EQ(p.droppedRule(), std::nullopt);
 }
 
-TEST(DaliAccessPage, QuestionsNameTheBlankKeyRowItselfWhenItHoldsTypedCells) {
+TEST(DaliAccessPage, TheBlankKeyRowItselfIsNamedWhenItHoldsTypedCells) {
     TextTable t;
     t.Set_Default_Texts();
     DaliAccess p = page({{}, {"", "", ""}}, {{}, {}});
-    EXPECT_TRUE(p.droppedQuestions(t).empty());
-    // A Mnemonic typed into a function without a Function, and a rule below the rules' gap.
+    EXPECT_TRUE(p.droppedRows().empty());
+    // A Mnemonic typed into a function without a Function comes before the row below it.
     p.functions.setText(2, FunMnemonic, "hall");
     p.functions.setText(4, FunMnemonic, "later");
     p.rules.setText(3, RuleType, " ");
     p.rules.setText(5, RuleMnemonic, "typed");
     EXPECT_EQ(p.droppedFunction(), (DroppedRow{2, 2}));
-    EXPECT_EQ(p.droppedQuestions(t),
-              (std::vector<std::string>{
-                  "Functions - Row 2 has filled cells but its Function is empty. Rows are saved only up to the first "
-                  "empty Function, so row 2 and the rows after it would be lost. Save without them?",
-                  "Set Access - Row 5 is filled but lies below row 3, whose Dev/Sen is empty. Rules are saved only up "
-                  "to the first empty Dev/Sen, so row 5 and the rows after it would be lost. Save without them?"}));
+    ASSERT_EQ(p.droppedRows().size(), 2u);
+    EXPECT_EQ(p.droppedRows()[0].format(t),
+              "Functions - Row 2 has filled cells but its Function is empty. Functions are saved only up to the first "
+              "empty Function, so row 2 and the rows after it would be lost. Save without them?");
+    EXPECT_EQ(p.droppedRows()[1], (CheckMessage{2672, {5, 3, 5}}));
     p.rules.setText(3, RulePosition, "12");
     EXPECT_EQ(p.droppedRule(), (DroppedRow{3, 3}));
-    EXPECT_EQ(p.droppedQuestions(t).back(),
-              "Set Access - Row 3 has filled cells but its Dev/Sen is empty. Rows are saved only up to the first "
+    EXPECT_EQ(p.droppedRows()[1].format(t),
+              "Set Access - Row 3 has filled cells but its Dev/Sen is empty. Rules are saved only up to the first "
               "empty Dev/Sen, so row 3 and the rows after it would be lost. Save without them?");
 }
 

@@ -366,10 +366,10 @@ TEST(BankCompiler, DisabledRulesTakeNoSlot) {
                                           rule({{"Enable", "y"}, {"Command", "4"}}),
                                           rule({{"-Enable", ""}, {"Command", "5"}})}));
     const Bytes img = build(p);
-    EXPECT_EQ(img[0 * 20 + 14], 1);
-    EXPECT_EQ(img[1 * 20 + 14], 3);
-    EXPECT_TRUE(allZero(img, 2 * 20, kRuleTableSize - 2 * 20));
-    EXPECT_EQ(u32(img, G + 0x628), 2u);
+    const std::uint8_t commands[] = {1, 3, 4, 5}; // every rule but the one whose Enable is "N"
+    for (std::size_t slot = 0; slot < 4; ++slot) EXPECT_EQ(img[slot * 20 + 14], commands[slot]) << slot;
+    EXPECT_TRUE(allZero(img, 4 * 20, kRuleTableSize - 4 * 20));
+    EXPECT_EQ(u32(img, G + 0x628), 4u);
 }
 
 TEST(BankCompiler, RuleSlotsAndKeys) {

@@ -9,6 +9,7 @@
 #include "pages/dali/TFDALI_Access.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -234,6 +235,54 @@ private slots:
         f.prompter.messages.clear();
         f.click("Btn_PasteRow");
         QCOMPARE(f.prompter.errors(), QStringList{"Error!!! Copy a valid row before Paste it"});
+    }
+
+    // A rule whose Enable is anything but "N" shows ticked, as the image compiles it.
+    void ruleEnabledByLowerCaseYShowsTicked() {
+        PageFixture f;
+        QByteArray rules = kRules;
+        rules.replace("Enable=\"Y\"", "Enable=\"y\"");
+        f.write("DALI2_Access.xml", rules);
+        f.open();
+        f.tab(TFDALI_Access::SetAccess);
+        GridModel& model = f.grid("ASG")->gridModel();
+        QCOMPARE(model.data(model.cellIndex(1, RuleEnable), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+        saveScreenshot(&f.page(), "dali-set-access-enable-y");
+    }
+
+    // The Enter jump and the header double-click sizing act on the rules grid, not on the
+    // device table, with both options on.
+    void cellHelpersSkipTheDeviceTable() {
+        PageFixture f;
+        f.app->shell().settings.enableJumpFieldTables = true;
+        f.app->shell().settings.doubleClickAutoSize = true;
+        f.write("DALI2_Access.xml", kRules);
+        f.open();
+        const struct {
+            int tab;
+            const char* grid;
+            int enterCol; // the current cell's column when Return is pressed
+            int sizeCol;  // the column whose header is double-clicked
+            bool helpers;
+        } cases[] = {{TFDALI_Access::SelectDevice, "ACG_DALI_Device", DevEnable, DevMinMax, false},
+                     {TFDALI_Access::SetAccess, "ASG", RuleDevSen, RuleMnemonic, true}};
+        for (const auto& c : cases) {
+            f.tab(c.tab);
+            GridView* g = f.grid(c.grid);
+            QCOMPARE(g->cellHelpers(), c.helpers);
+            f.current(c.grid, 1, c.enterCol);
+            QTest::keyClick(g, Qt::Key_Return);
+            QCOMPARE(g->currentIndex() != g->gridModel().cellIndex(1, c.enterCol), c.helpers);
+
+            const int narrow = 30; // above the header's least section width
+            g->setColumnWidth(c.sizeCol - 1, narrow);
+            QCOMPARE(g->gridColumnWidth(c.sizeCol), narrow);
+            QHeaderView* header = g->horizontalHeader();
+            // The middle of the header cell, away from the edges the header itself resizes by.
+            QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(c.sizeCol - 1) + 10, header->height() / 2));
+            QCOMPARE(g->gridColumnWidth(c.sizeCol) > narrow, c.helpers);
+        }
     }
 
     void mainWindowStepOpensThePage() {

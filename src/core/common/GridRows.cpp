@@ -1,8 +1,6 @@
 #include "common/GridRows.h"
 
-#include "common/Status.h"
 #include "common/Text.h"
-#include "i18n/TextTable.h"
 
 namespace telvari {
 
@@ -22,13 +20,6 @@ std::optional<DroppedRow> firstDroppedRow(const Grid& grid, int key) {
         for (int c = 1; c < grid.colCount(); ++c)
             if (grid.editor(c) != CellEditor::DataCheckBox && !isBlank(grid.text(r, c))) return DroppedRow{r, end};
     return std::nullopt;
-}
-
-std::string blankKeyRowQuestion(const TextTable& texts, const DroppedRow& dropped, std::string_view gridName,
-                                std::string_view key) {
-    const std::string row = std::to_string(dropped.row);
-    const std::string args[] = {std::string(gridName), row, std::string(key), std::string(key), row};
-    return formatArgs(texts[msg::kBlankKeyRowNotSaved], args);
 }
 
 } // namespace telvari

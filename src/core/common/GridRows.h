@@ -3,12 +3,8 @@
 #include "common/Grid.h"
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace telvari {
-
-class TextTable;
 
 // The tables of the pages hold a list of rows that ends at the first row whose key cell is
 // blank: reading, checking and saving all stop there.
@@ -29,10 +25,5 @@ struct DroppedRow {
 // row that only says whether it is switched on is no content. Every other cell of the pages
 // with a key starts blank, so a non-blank one was typed.
 std::optional<DroppedRow> firstDroppedRow(const Grid& grid, int key);
-
-// The question OK asks before it drops the blank key row itself, which the below-the-gap
-// wording cannot name: `gridName` and `key` as the page shows them.
-std::string blankKeyRowQuestion(const TextTable& texts, const DroppedRow& dropped, std::string_view gridName,
-                                std::string_view key);
 
 } // namespace telvari

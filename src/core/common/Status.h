@@ -57,6 +57,8 @@ inline constexpr int kRowLacksAttribute = 2678; // file, row, section, attribute
 inline constexpr int kRowsNotSaved = 2679;      // grid, filled row, empty key row, key, key, filled row
 inline constexpr int kNotAscii = 2680;          // grid, row, column, text
 inline constexpr int kBlankKeyRowNotSaved = 10037; // grid, row, key, key, row: the row with the empty key
+inline constexpr int kBlankFunctionRowNotSaved = 10038; // the row with the empty Function, twice
+inline constexpr int kBlankRuleRowNotSaved = 10039;     // the row with the empty Dev/Sen, twice
 } // namespace msg
 
 } // namespace telvari

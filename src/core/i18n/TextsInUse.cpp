@@ -45,7 +45,7 @@ constexpr TextRange kInUse[] = {
     // What the configurator adds of its own: unreadable files, write errors, box titles.
     {2661, 2670, "configurator messages"},
     {2672, 2677, "DALI access page messages"},
-    {10037, 10037, "question before a blank key row with typed cells is dropped"},
+    {10037, 10039, "questions before a blank key row with typed cells is dropped"},
 };
 
 } // namespace

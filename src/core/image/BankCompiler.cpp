@@ -6,6 +6,7 @@
 #include "common/Xml.h"
 #include "image/Codes.h"
 #include "pages/dali/DaliAccess.h"
+#include "pages/dali/DaliLists.h"
 #include "pages/pargen/ParGen.h"
 
 #include <algorithm>
@@ -298,7 +299,7 @@ std::string_view orEmpty(const char* value) { return value ? value : ""; }
 
 bool enabled(pugi::xml_node row) {
     const pugi::xml_attribute a = row.attribute("Enable");
-    return a && std::strcmp(a.value(), "Y") == 0;
+    return dali::ruleEnabled(a ? a.value() : nullptr);
 }
 
 } // namespace

@@ -34,16 +34,22 @@ void checkParGen(const fs::path& folder, const TextTable& texts, std::vector<Pag
 }
 
 // Both files are read as the page reads them; the check runs on what the page would show,
-// and its message is given under the file that holds the rules and functions.
+// and its message is given under the file that holds the rules and functions. The page's
+// check stops at the first blank key, but the image compiler reads every row, so a filled
+// row below that gap fails too, in the words of the page's question before it drops it.
 void checkDali(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
     dali::DaliAccess page;
     if (Status s = page.loadDevices(folder / dali::kDevicesFile); !s)
         problems.push_back({dali::kDevicesFile, s.text(texts)});
     const fs::path rules = folder / dali::kRulesFile;
     if (!present(rules)) return;
-    if (Status s = page.loadRules(rules); !s) problems.push_back({dali::kRulesFile, s.text(texts)});
-    else if (const std::optional<CheckMessage> m = page.Controllo_dati(Get_Decimal_Separator()))
+    if (Status s = page.loadRules(rules); !s) {
+        problems.push_back({dali::kRulesFile, s.text(texts)});
+    } else if (const std::optional<CheckMessage> m = page.Controllo_dati(Get_Decimal_Separator())) {
         problems.push_back({dali::kRulesFile, m->format(texts)});
+    } else if (const std::vector<CheckMessage> dropped = page.droppedRows(); !dropped.empty()) {
+        problems.push_back({dali::kRulesFile, dropped.front().format(texts)});
+    }
 }
 
 // The pages of the other variants: one file each, read and checked as the page does.

@@ -16,7 +16,8 @@ struct PageProblem {
 };
 
 // Loads every page file present in the project folder as its page does when it opens and
-// runs that page's OK check. A file that cannot be read gives the reader's reason.
+// runs that page's OK check; the DALI rules file also fails for a filled row that OK would
+// drop. A file that cannot be read gives the reader's reason.
 std::vector<PageProblem> checkProject(const std::filesystem::path& projectFolder, const TextTable& texts);
 
 } // namespace telvari

@@ -198,7 +198,7 @@ Status DaliAccess::loadRules(const fs::path& file) {
     if (const pugi::xml_node section = root.child(kRulesSection)) {
         const long long count = forEachRow(section, kRuleRows, limit, [this](int r, pugi::xml_node row) {
             const pugi::xml_attribute enable = row.attribute(kRuleAttributes[0]);
-            rules.setChecked(r, RuleEnable, !enable || std::string_view(enable.value()) != "N");
+            rules.setChecked(r, RuleEnable, ruleEnabled(enable ? enable.value() : nullptr));
             for (int c = 2; c < kRuleColumns; ++c) rules.setText(r, c, row.attribute(kRuleAttributes[c - 1]).value());
         });
         tooMany(count, kRulesSection, kRuleRows);
@@ -247,21 +247,17 @@ int DaliAccess::functionsInUse() const { return firstBlankRow(functions, FunFunc
 std::optional<DroppedRow> DaliAccess::droppedRule() const { return firstDroppedRow(rules, RuleDevSen); }
 std::optional<DroppedRow> DaliAccess::droppedFunction() const { return firstDroppedRow(functions, FunFunction); }
 
-std::vector<std::string> DaliAccess::droppedQuestions(const TextTable& texts) const {
-    const struct {
-        std::optional<DroppedRow> dropped;
-        int belowText;
-        int gridText;
-        int keyHeader;
-    } drops[] = {{droppedFunction(), msg::kFunctionsNotSaved, 2557, kFunctionHeaders[FunFunction]},
-                 {droppedRule(), msg::kRulesNotSaved, 2556, kRuleHeaders[RuleDevSen]}};
-    std::vector<std::string> out;
-    for (const auto& d : drops) {
-        if (!d.dropped) continue;
-        const DroppedRow& r = *d.dropped;
-        out.push_back(r.row == r.emptyRow ? blankKeyRowQuestion(texts, r, texts[d.gridText], texts[d.keyHeader])
-                                          : formatText(texts[d.belowText], {r.row, r.emptyRow, r.row}));
-    }
+std::vector<CheckMessage> DaliAccess::droppedRows() const {
+    std::vector<CheckMessage> out;
+    const auto add = [&out](const std::optional<DroppedRow>& d, int below, int itself) {
+        if (!d) return;
+        if (d->row == d->emptyRow)
+            out.push_back(CheckMessage{itself, {d->row, d->row}});
+        else
+            out.push_back(CheckMessage{below, {d->row, d->emptyRow, d->row}});
+    };
+    add(droppedFunction(), msg::kFunctionsNotSaved, msg::kBlankFunctionRowNotSaved);
+    add(droppedRule(), msg::kRulesNotSaved, msg::kBlankRuleRowNotSaved);
     return out;
 }
 
@@ -319,10 +315,11 @@ std::vector<std::string> DaliAccess::Compile_Function() const {
 }
 
 std::span<const std::string_view> DaliAccess::typeItems(int row) const {
+    // Read as the check and the compiler read it, so the list offers what they accept.
     const std::string& devSen = rules.text(row, RuleDevSen);
-    if (devSen == "Sensor") return kSenType;
-    if (devSen == "Device") return kDevType;
-    return {};
+    if (isBlank(devSen)) return {};
+    if (isSensor(devSen)) return kSenType;
+    return kDevType;
 }
 
 void DaliAccess::SetConditionOnEvent(int row) {

@@ -111,12 +111,15 @@ public:
     int functionsInUse() const;
     std::optional<DroppedRow> droppedRule() const;
     std::optional<DroppedRow> droppedFunction() const;
-    // The questions OK asks before it drops rows, functions first; empty when none would be.
-    std::vector<std::string> droppedQuestions(const TextTable& texts) const;
+    // What saving would drop, functions first, worded as OK asks about it (texts 2673 and
+    // 2672: the filled row, the blank key row above it, the filled row again; texts 10038
+    // and 10039 for the blank key row itself: the row twice).
+    std::vector<CheckMessage> droppedRows() const;
 
     // The function list: "0 - None", then "r - <mnemonic of row r>" for every row.
     std::vector<std::string> Compile_Function() const;
-    // The types a rule's Type cell offers: by the row's Dev/Sen, none until it is chosen.
+    // The types a rule's Type cell offers: by the row's Dev/Sen as the check reads it, none
+    // while it is blank.
     std::span<const std::string_view> typeItems(int row) const;
     // Sets row's Condition to the one its event demands; a value leaves it alone.
     void SetConditionOnEvent(int row);

@@ -20,6 +20,8 @@ bool isSensor(std::string_view devSen) {
     return !devSen.empty() && devSen != "Device";
 }
 
+bool ruleEnabled(const char* enable) { return !enable || std::string_view(enable) != "N"; }
+
 std::optional<int> ruleFunctionNumber(std::string_view cell) {
     std::string_view text = trimmed(cell);
     if (text.empty()) return 0;

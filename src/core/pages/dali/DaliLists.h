@@ -44,8 +44,12 @@ inline constexpr std::string_view kNandLogic = "NAND Logic with Value";
 std::optional<std::string_view> conditionForEvent(std::string_view event);
 
 // True when a Dev/Sen text names a sensor: anything but "Device" (blanks around it ignored)
-// or nothing.
+// or nothing. The Type list, the check and the compiler all decide by it.
 bool isSensor(std::string_view devSen);
+
+// Whether an access rule is on, from its Enable attribute (null when the row has none):
+// anything but exactly "N" is on, so a rule the page shows ticked is the rule compiled.
+bool ruleEnabled(const char* enable);
 
 // The function a rule's Function cell names: 0 for a blank cell; otherwise the text before
 // its first blank, trimmed, as a whole number (so "12 - Mnemonic" gives 12). Nothing when

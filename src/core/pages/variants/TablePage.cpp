@@ -183,8 +183,11 @@ std::string TablePage::droppedQuestion(std::size_t g, const DroppedRow& dropped,
     const std::string& shown = grid(g).text(0, keyColumn(g));
     const std::string key = shown.empty() ? texts[gridDef(g).columns[static_cast<std::size_t>(keyColumn(g))].header] : shown;
     const std::string& gridName = texts[gridNameText(g)];
-    if (dropped.row == dropped.emptyRow) return blankKeyRowQuestion(texts, dropped, gridName, key);
     const std::string row = std::to_string(dropped.row);
+    if (dropped.row == dropped.emptyRow) {
+        const std::string args[] = {gridName, row, key, key, row};
+        return formatArgs(texts[msg::kBlankKeyRowNotSaved], args);
+    }
     const std::string args[] = {gridName, row, std::to_string(dropped.emptyRow), key, key, row};
     return formatArgs(texts[msg::kRowsNotSaved], args);
 }

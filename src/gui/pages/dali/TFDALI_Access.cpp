@@ -95,6 +95,8 @@ void TFDALI_Access::createControls() {
     }
 
     ACG_DALI_Device = makeGrid(tabs[SelectDevice], "ACG_DALI_Device", page_.devices, false);
+    // The Enter jump and the column sizing serve the rules and functions grids only.
+    ACG_DALI_Device->setCellHelpers(false);
     applyLooks(ACG_DALI_Device, kDeviceLooks);
     PM_MinMax_Value = new QMenu(this);
     PM_MinMax_Value->setObjectName(QStringLiteral("PM_MinMax_Value"));
@@ -252,8 +254,8 @@ bool TFDALI_Access::Controllo_dati() {
 
 bool TFDALI_Access::confirmSave() {
     const TextTable& t = shell_.texts;
-    for (const std::string& question : page_.droppedQuestions(t))
-        if (!prompter_.confirm(this, qs(question))) return false;
+    for (const CheckMessage& dropped : page_.droppedRows())
+        if (!prompter_.confirm(this, qs(dropped.format(t)))) return false;
     // A file the page could not read in full may still be repaired by hand.
     const struct {
         bool unreadable;
