@@ -2,7 +2,7 @@
 // the simulated converter. Each simulator takes free ports of its own, so runs in parallel
 // never meet.
 #include "../core/TempDir.h"
-#include "BootSender.h"
+#include "UdpSender.h"
 #include "LoopbackParameters.h"
 #include "Child.h"
 #include "image/BankCompiler.h"
@@ -278,34 +278,6 @@ TEST(CliUpdate, PassesTheUpdatersFailureOn) {
 }
 
 // ---- The review's attacks, against the programs on loopback ----
-
-// A UDP socket of the test's own, talking to the simulator like a second updater would.
-class UdpSender {
-public:
-    explicit UdpSender(int port) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-        sender.transport = [this](const BootSender::Datagram& d) { return exchange(d); };
-    }
-    ~UdpSender() { ::close(fd_); }
-    std::optional<BootSender::Datagram> exchange(const BootSender::Datagram& d) {
-        EXPECT_EQ(::send(fd_, d.data(), d.size(), 0), static_cast<ssize_t>(d.size()));
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 3000) <= 0) return std::nullopt;
-        BootSender::Datagram answer(2048);
-        const ssize_t n = ::recv(fd_, answer.data(), answer.size(), 0);
-        if (n <= 0) return std::nullopt;
-        answer.resize(static_cast<std::size_t>(n));
-        return answer;
-    }
-    BootSender sender;
-
-private:
-    int fd_;
-};
 
 using R = boot::Result;
 

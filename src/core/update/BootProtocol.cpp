@@ -69,7 +69,6 @@ Mac sessionProof(const std::string& code, std::span<const std::uint8_t> nonce, s
     message.insert(message.end(), rest.begin(), rest.end());
     Mac mac{};
     unsigned int size = 0;
-    // An empty code is a key like any other; HMAC takes a null key pointer for it.
     if (!HMAC(EVP_sha256(), code.data(), static_cast<int>(code.size()), message.data(), message.size(),
               mac.data(), &size) ||
         size != mac.size())
