@@ -1,6 +1,7 @@
-// Start-up of the configurator against an empty Qt dialog application: both run as whole
-// processes on the offscreen platform, alternating, the median wall time and the median peak
-// memory of each. Usage: bench_startup_ratio FLOOR_PROGRAM PROGRAM [RUNS]
+// Start-up of the configurator against two floors, an empty Qt dialog application and a
+// window that draws one label in the same font: all run as whole processes on the offscreen
+// platform, in turn, the median wall time and the median peak memory of each.
+// Usage: bench_startup_ratio EMPTY_DIALOG LABEL_WINDOW PROGRAM [RUNS]
 #include "BenchTable.h"
 
 #include <algorithm>
@@ -49,23 +50,24 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FLOOR_PROGRAM PROGRAM [RUNS]\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s EMPTY_DIALOG LABEL_WINDOW PROGRAM [RUNS]\n", argv[0]);
         return 2;
     }
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
-    runOnce(argv[1]); // warm the caches for both
-    runOnce(argv[2]);
-    std::vector<double> floorMs, floorMb, ms, mb;
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 20;
+    for (int p = 1; p <= 3; ++p) runOnce(argv[p]); // warm the caches for each
+    std::vector<double> dialogMs, dialogMb, labelMs, ms, mb;
     for (int i = 0; i < runs; ++i) {
-        const Run f = runOnce(argv[1]), r = runOnce(argv[2]);
-        floorMs.push_back(f.ms);
-        floorMb.push_back(f.peakMb);
+        const Run d = runOnce(argv[1]), l = runOnce(argv[2]), r = runOnce(argv[3]);
+        dialogMs.push_back(d.ms);
+        dialogMb.push_back(d.peakMb);
+        labelMs.push_back(l.ms);
         ms.push_back(r.ms);
         mb.push_back(r.peakMb);
     }
     const std::string command = std::string("bench_startup_ratio ... ") + std::to_string(runs);
-    bench::tableRow("start-up, every window created (wall)", median(ms), median(floorMs), 1.5, command);
-    bench::tableRow("start-up, every window created (peak memory)", median(mb), median(floorMb), 2.0, command, "MB");
+    bench::tableRow("start-up, every window created (wall)", median(ms), median(dialogMs), 1.5, command);
+    bench::tableRow("start-up against a window drawing one label (wall)", median(ms), median(labelMs), 1.3, command);
+    bench::tableRow("start-up, every window created (peak memory)", median(mb), median(dialogMb), 2.0, command, "MB");
     return 0;
 }

@@ -42,8 +42,6 @@ int main(int argc, char** argv) {
     telvari::gui::Application configurator(std::move(folders), prompter,
                                             [](const QUrl& url) { QDesktopServices::openUrl(url); });
     prompter.setTexts(&configurator.shell().texts);
-    if (!configurator.startUpStatus())
-        std::fprintf(stderr, "telvari: %s\n", configurator.startUpStatus().error().c_str());
-    configurator.mainWindow().show();
+    configurator.show();
     return app.exec();
 }

@@ -26,10 +26,14 @@ std::vector<fs::path> shippedLanguageFiles() {
     return files;
 }
 
-int count(std::string_view text, std::string_view what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
+// The printf conversions of a text in order ("%s", "%d", ...): the code fills them in that
+// order, so a translation must keep each one and their sequence.
+std::string placeholders(std::string_view text) {
+    std::string out;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('%', at + 2))
+        out += text.substr(at, 2);
+    return out;
 }
 
 } // namespace
@@ -87,7 +91,8 @@ TEST(TextsInUse, FileThatCannotBeReadSaysWhy) {
 }
 
 // Every shipped language sets every text in use, and nothing the code joins or fills
-// in is lost on the way: the %d placeholders and the blanks at either end.
+// in is lost on the way: the %s and %d placeholders in their order, and the blanks at
+// either end.
 TEST(ShippedLanguages, CompleteAndKeepPlaceholdersAndBlanks) {
     const std::vector<fs::path> files = shippedLanguageFiles();
     ASSERT_GE(files.size(), 3u);
@@ -122,7 +127,7 @@ TEST(ShippedLanguages, CompleteAndKeepPlaceholdersAndBlanks) {
                 ADD_FAILURE() << i << " is empty";
                 continue;
             }
-            EXPECT_EQ(count(tr, "%d"), count(en, "%d")) << i << ": " << tr;
+            EXPECT_EQ(placeholders(tr), placeholders(en)) << i << ": " << tr;
             // A blank the English text has at an end is where the code joins another text;
             // a translation may add one (" umstellen?"), never drop one.
             if (en.front() == ' ') {

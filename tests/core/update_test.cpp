@@ -286,6 +286,15 @@ TEST(Probe, ErrorsEndTheProbeAtOnceKeepingPingRes) {
     EXPECT_TRUE(later.probe.error());
 }
 
+TEST(Probe, NameIsResolvedOnceAndEveryRequestGoesToItsAddress) {
+    // A name looked up again could lead to another host than the one that answered.
+    ProbeRun r;
+    r.run("localhost");
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.probe.address(), "127.0.0.1");
+    EXPECT_EQ(r.echo.hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
+}
+
 TEST(Probe, NoSocketMeansNoRequest) {
     ProbeRun r;
     r.echo.openFailure = OpenFailure{true, "denied"};

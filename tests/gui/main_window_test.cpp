@@ -2,6 +2,7 @@
 
 #include "app/BuildConfig.h"
 #include "app/Settings.h"
+#include "app/VersionQuery.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 
@@ -38,6 +39,24 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
+    // Qt Network and what it pulls in are mapped only once the version check first runs.
+    void networkCodeLoadedByTheFirstCheck() {
+        const auto networkMapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
+        };
+        AppFixture f;
+        f.start();
+        f.app->mainWindow().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.app->mainWindow()));
+        QVERIFY(!networkMapped());
+        VersionQuery& http = f.app->mainWindow().HTTP();
+        http.setServer(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nobody listens there
+        http.setTimeouts(2000, 400);
+        QVERIFY(!http.Check_Version());
+        QVERIFY2(networkMapped(), qPrintable(VersionQuery::pluginFile()));
+    }
+
     void firstStartWithoutSettings() {
         AppFixture f;
         f.start();

@@ -4,11 +4,15 @@
 #include "app/TFAbout.h"
 #include "app/TFSoftOptions.h"
 #include "app/VersionQuery.h"
+#include "common/Look.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMap>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -122,7 +126,10 @@ private slots:
         QTest::newRow("empty") << ok("") << false;
         QTest::newRow("unreadable") << ok("VER. 10.05") << false;
         QTest::newRow("html page") << ok("<html><body>Not found</body></html>") << false;
-        QTest::newRow("far too long") << ok("VER. 9.999 " + QByteArray(100000, 'x')) << false;
+        // Only the first 4 KB are read and parsed: a version in them counts, one after them
+        // is never seen.
+        QTest::newRow("far too long, version first") << ok("VER. 1.108 " + QByteArray(100000, 'x')) << true;
+        QTest::newRow("version after 4 KB") << ok(QByteArray(4096, '\n') + "VER. 9.999") << false;
         QTest::newRow("server error") << QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 10\r\n"
                                                     "Connection: close\r\n\r\nVER. 9.999")
                                       << false;
@@ -152,11 +159,26 @@ private slots:
         QVERIFY(!server.requests.isEmpty());
         const QList<QByteArray> lines = server.requests[0].split('\n');
         QCOMPARE(lines[0].trimmed(), QByteArray("GET /home/download/GetversionSW.asp?nomesw=KV41508 HTTP/1.1"));
-        const QByteArray request = server.requests[0];
-        QVERIFY(request.contains("\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"));
-        QVERIFY(request.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"));
-        QVERIFY(request.contains("\r\nHost: 127.0.0.1:"));
-        QVERIFY(!request.toLower().contains("\r\ncookie:"));
+        // Exactly the two headers the server has always been asked with and what HTTP/1.1
+        // needs; no cookies, no compression, no cache control. (Qt adds Accept-Language
+        // to every request.)
+        QMap<QByteArray, QByteArray> headers;
+        for (qsizetype i = 1; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            headers.insert(line.left(colon).toLower(), line.mid(colon + 1).trimmed());
+        }
+        QVERIFY(headers.value("host").startsWith("127.0.0.1:"));
+        headers.remove("host");
+        QVERIFY(headers.contains("accept-language"));
+        headers.remove("accept-language");
+        const QMap<QByteArray, QByteArray> expected{
+            {"accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+            {"user-agent", "Mozilla/3.0 (compatible; Indy Library)"},
+            {"accept-encoding", "identity"},
+            {"connection", "close"},
+        };
+        QCOMPARE(headers, expected);
     }
 
     void tricklingAnswerIsCutOff() {
@@ -534,6 +556,95 @@ private slots:
             QCOMPARE(static_cast<TFSoftOptions*>(d)->Language_In_Use(), std::string("Italiano"));
             QCOMPARE(text(d, "L_Sel_Lang"), QStringLiteral("Selected Language : Italiano"));
         });
+    }
+
+    // A language is chosen as a button is clicked: down and up over the same flag or name.
+    void languageChosenOnlyByPressAndReleaseOverIt() {
+        AppFixture f;
+        f.start();
+        writeFile(f.path("LANGUAGE/Italiano.lng"), "STR15 = Nuova configurazione\n");
+        withOptions(f, [&](QWidget* d) {
+            auto* name = child<QLabel>(d, "L_L1");
+            auto* elsewhere = child<QLabel>(d, "L_Sel_Lang");
+            f.prompter.answers = {true, true, true};
+            // Pressed elsewhere, released over the name: nothing.
+            QTest::mousePress(elsewhere, Qt::LeftButton);
+            QTest::mouseRelease(name, Qt::LeftButton);
+            // Pressed on the name, released outside it.
+            QTest::mousePress(name, Qt::LeftButton);
+            QTest::mouseRelease(name, Qt::LeftButton, {}, QPoint(name->width() + 40, name->height() / 2));
+            QVERIFY(f.prompter.messages.empty());
+            QTest::mousePress(name, Qt::LeftButton);
+            QTest::mouseRelease(name, Qt::LeftButton);
+            QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+            QCOMPARE(f.prompter.messages.back().kind, QStringLiteral("confirm"));
+            child<QPushButton>(d, "Btn_Cancel")->click();
+        });
+    }
+
+    // A language file that cannot be read at start-up is reported over the shown window.
+    void unreadableLanguageAtStartUpIsWarned() {
+        AppFixture f;
+        QVERIFY(QDir(f.folder.path()).mkpath("LANGUAGE/Italiano.lng")); // a folder: unreadable as a file
+        Settings s;
+        s.language = "Italiano";
+        QVERIFY(telvari::writeSettings(f.path("Telvari.xml").toStdString(), s));
+        f.start();
+        QVERIFY(!f.app->startUpStatus());
+        QVERIFY(f.prompter.messages.empty());
+        f.app->show();
+        QTRY_COMPARE(f.prompter.messages.size(), std::size_t{1});
+        QCOMPARE(f.prompter.messages[0].kind, QStringLiteral("warning"));
+        QVERIFY2(f.prompter.messages[0].text.startsWith("Cannot read \"") &&
+                     f.prompter.messages[0].text.contains("Italiano.lng\": "),
+                 qPrintable(f.prompter.messages[0].text));
+        QVERIFY(f.app->mainWindow().isVisible());
+    }
+
+    // Qt's own buttons follow the chosen language at once, and go back to English with a
+    // language Qt has no translation for.
+    void qtTextsFollowTheLanguage() {
+        const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(translations + "/qtbase_de.qm"))
+            QSKIP("Qt's translations are not installed (qt6-translations-l10n; scripts/setup installs it)");
+        AppFixture f;
+        f.start();
+        QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/Deutsch.lng"), f.path("LANGUAGE/Deutsch.lng")));
+        writeFile(f.path("LANGUAGE/Zeta.lng"), "STR15 = Zeta\n");
+        const auto yesText = [] {
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+            return box.button(QMessageBox::Yes)->text() + "/" + box.button(QMessageBox::No)->text();
+        };
+        QCOMPARE(yesText(), QStringLiteral("&Yes/&No"));
+        withOptions(f, [&](QWidget* d) {
+            f.prompter.answers = {true, true};
+            QTest::mouseClick(child<QLabel>(d, "L_L1"), Qt::LeftButton);
+            QCOMPARE(yesText(), QStringLiteral("&Ja/&Nein"));
+            QTest::mouseClick(child<QLabel>(d, "L_L2"), Qt::LeftButton);
+            QCOMPARE(yesText(), QStringLiteral("&Yes/&No"));
+            child<QPushButton>(d, "Btn_Cancel")->click();
+        });
+        // A start in German speaks German from the first box on.
+        Settings s;
+        s.language = "Deutsch";
+        QVERIFY(telvari::writeSettings(f.path("Telvari.xml").toStdString(), s));
+        f.app.reset();
+        f.start();
+        // The configurator's own boxes, as the user sees them.
+        MessageBoxPrompter boxes;
+        boxes.setTexts(&f.app->shell().texts);
+        f.app->mainWindow().show();
+        QString buttons;
+        whenModalShows([&](QWidget* shown) {
+            auto* box = static_cast<QMessageBox*>(shown);
+            buttons = box->button(QMessageBox::Yes)->text() + "/" + box->button(QMessageBox::No)->text();
+            saveScreenshot(box, "Deutsch-message-box");
+            box->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!boxes.confirm(&f.app->mainWindow(), qs(f.app->shell().texts[424])));
+        QCOMPARE(buttons, QStringLiteral("&Ja/&Nein"));
+        f.app.reset();
+        QCOMPARE(yesText(), QStringLiteral("&Yes/&No"));
     }
 
     void optionsLayout() {

@@ -19,7 +19,7 @@ private slots:
         QTemporaryDir dir;
         QElapsedTimer t;
         t.start();
-        Start_Program(dir.filePath("no-such-program"), QString(), 0, 60000);
+        QCOMPARE(Start_Program(dir.filePath("no-such-program"), QString(), 0, 60000), std::nullopt);
         QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
     }
 
@@ -28,7 +28,9 @@ private slots:
         const QString marker = dir.filePath("done");
         QElapsedTimer t;
         t.start();
-        Start_Program("/bin/sh", QStringLiteral("-c \"sleep 0.3; echo x > '%1'\"").arg(marker), 0, 60000);
+        // The program's exit code comes back, as the updater's does.
+        QCOMPARE(Start_Program("/bin/sh", QStringLiteral("-c \"sleep 0.3; echo x > '%1'; exit 9\"").arg(marker), 0, 60000),
+                 std::optional<int>(9));
         QVERIFY(t.elapsed() >= 250);
         QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(QFile::exists(marker));
@@ -39,7 +41,8 @@ private slots:
         const QString pidFile = dir.filePath("pid");
         QElapsedTimer t;
         t.start();
-        Start_Program("/bin/sh", QStringLiteral("-c \"echo $$ > '%1'; exec sleep 30\"").arg(pidFile), 1, 400);
+        QCOMPARE(Start_Program("/bin/sh", QStringLiteral("-c \"echo $$ > '%1'; exec sleep 30\"").arg(pidFile), 1, 400),
+                 std::nullopt);
         const qint64 elapsed = t.elapsed();
         QVERIFY2(elapsed >= 400 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QFile f(pidFile);

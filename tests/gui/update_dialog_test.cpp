@@ -208,6 +208,7 @@ private slots:
         // The updater ran after the file was written, and the dialog stays open.
         QCOMPARE(f.read("seen.xml"), written);
         QCOMPARE(f.updaterRuns(), 1);
+        QCOMPARE(d.lastUpdaterExit(), std::optional<int>(0));
         QVERIFY(d.isVisible());
         QVERIFY(!d.busy());
 

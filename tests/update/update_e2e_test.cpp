@@ -2,6 +2,7 @@
 // the simulated converter. Each simulator takes free ports of its own, so runs in parallel
 // never meet.
 #include "../core/TempDir.h"
+#include "UdpSender.h"
 #include "LoopbackParameters.h"
 #include "Child.h"
 #include "image/BankCompiler.h"
@@ -11,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <netinet/in.h>
+#include <random>
 #include <regex>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace telvari;
 using namespace telvari::update;
@@ -23,12 +31,13 @@ namespace {
 class Simulator {
 public:
     // `protection`: the one code it accepts; empty for the build's two.
-    Simulator(const TempDir& dir, std::vector<std::string> options,
-              const std::string& protection = "RIGHT-CODE")
-        : memoryFile_(dir / ("memory-" + std::to_string(++count_) + ".bin")), child_([&] {
+    // `memory`: the file it keeps its memory in, written through; a new one when empty.
+    Simulator(const TempDir& dir, std::vector<std::string> options, const std::string& protection = "RIGHT-CODE",
+              std::filesystem::path memory = {})
+        : memoryFile_(memory.empty() ? dir / ("memory-" + std::to_string(++count_) + ".bin") : memory), child_([&] {
               std::vector<std::string> argv = {
                   CONVERTER_SIM, "--address",    "127.0.0.1",         "--port", "0", "--port-sec",
-                  "0",           "--memory-out", memoryFile_.string()};
+                  "0",           "--memory", memoryFile_.string()};
               if (!protection.empty()) argv.insert(argv.end(), {"--protection", protection});
               argv.insert(argv.end(), options.begin(), options.end());
               return argv;
@@ -48,6 +57,12 @@ public:
         EXPECT_EQ(child_.wait(10000), 0) << child_.output();
         return readBytes(memoryFile_);
     }
+    // A power cut: the memory file holds what was written through.
+    void kill() {
+        ::kill(child_.pid(), SIGKILL);
+        child_.wait(10000);
+    }
+    std::string memory() const { return readBytes(memoryFile_); }
     std::string output() const { return child_.output(); }
 
     int port = 0, portSec = 0;
@@ -103,6 +118,23 @@ std::string at(const std::string& memory, std::size_t address, std::size_t n) {
     return address + n <= memory.size() ? memory.substr(address, n) : std::string();
 }
 
+// The firmware the boot loader would start, from a memory image: the range its closing
+// record names, when that record holds. A record over other content is a mix, and a fault.
+std::optional<std::string> committedFirmware(const std::string& memory) {
+    const auto m = std::span(reinterpret_cast<const std::uint8_t*>(memory.data()), memory.size());
+    boot::Reader r(m.subspan(0x78100, 13));
+    std::uint8_t command = 0;
+    std::uint32_t start = 0, length = 0, crc = 0;
+    r.u8(command);
+    r.u32(start);
+    r.u32(length);
+    r.u32(crc);
+    if (command == 0xFF) return std::nullopt;
+    EXPECT_TRUE(start == 0x8000 && length <= 0x48000 && boot::crc32(m.subspan(start, length)) == crc)
+        << "a closing record over mixed content";
+    return memory.substr(start, length);
+}
+
 TEST(UpdatePath, ConfigurationReachesTheConverterByteForByte) {
     Bench s;
     Simulator sim(s.dir, {});
@@ -124,7 +156,7 @@ TEST(UpdatePath, FirmwareAndConfigurationReadBack) {
     const std::string memory = sim.stop();
     EXPECT_EQ(at(memory, 0x8000, s.code.size()), s.code);
     EXPECT_EQ(at(memory, 0x66000, 10496), s.bank);
-    EXPECT_EQ(at(memory, 0x78100, 1), "\x0B");
+    EXPECT_EQ(committedFirmware(memory), s.code);
     // Both operations were read back.
     const std::regex verified("Read back and verified");
     EXPECT_EQ(
@@ -170,9 +202,9 @@ TEST(UpdatePath, WrongProtectionCodeIsRefusedAndReported) {
     EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, false, "WRONG-CODE")),
               static_cast<int>(Outcome::ProtectionRefused))
         << s.log;
-    EXPECT_NE(s.log.find("refused the protection code"), std::string::npos) << s.log;
+    EXPECT_NE(s.log.find("refused the authentication"), std::string::npos) << s.log;
     EXPECT_EQ(at(sim.stop(), 0x66000, 16), std::string(16, '\xFF'));
-    EXPECT_NE(sim.output().find("session refused: wrong protection code"), std::string::npos) << sim.output();
+    EXPECT_NE(sim.output().find("session refused: the proof does not match"), std::string::npos) << sim.output();
 }
 
 TEST(UpdatePath, VerificationMismatchIsReported) {
@@ -243,6 +275,154 @@ TEST(CliUpdate, PassesTheUpdatersFailureOn) {
     Child byName({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "localhost",
                   "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});
     EXPECT_EQ(byName.wait(60000), 11) << byName.output();
+}
+
+// ---- The review's attacks, against the programs on loopback ----
+
+using R = boot::Result;
+
+TEST(Attacks, SecondUpdaterAndRogueOpenLeaveTheRunningSessionAlone) {
+    Bench s;
+    Simulator sim(s.dir, {});
+    UdpSender first(sim.port), rogue(sim.port);
+    BootSender& a = first.sender;
+    const std::vector<std::uint8_t> code(std::vector<std::uint8_t>(s.code.begin(), s.code.begin() + 1000));
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 1000, 101), R::Ok);
+    ASSERT_EQ(a.prove("RIGHT-CODE"), R::Ok);
+    ASSERT_EQ(a.write(0, {code.begin(), code.begin() + 500}), R::Ok);
+
+    // Two updaters at once: the second is told, and ends with its own exit code.
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, false)), static_cast<int>(Outcome::Busy)) << s.log;
+    EXPECT_NE(s.log.find("the converter is busy with another updater's session"), std::string::npos) << s.log;
+    // A rogue's Open, and requests under the running session's number, change nothing.
+    EXPECT_EQ(rogue.sender.open(kBankConfiguration, 0x66000, 10496, 202), R::Busy);
+    rogue.sender.session = a.session;
+    rogue.sender.sequence = a.sequence;
+    EXPECT_EQ(rogue.sender.erase(0, 1000), R::NoSession);
+    EXPECT_EQ(rogue.sender.finish(code), R::NoSession);
+
+    ASSERT_EQ(a.write(500, {code.begin() + 500, code.end()}), R::Ok);
+    EXPECT_EQ(a.finish(code), R::Ok);
+    // Once it is over, the next updater is served.
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, false)), 0) << s.log;
+    const std::string memory = sim.stop();
+    EXPECT_EQ(at(memory, 0x8000, 1000), std::string(code.begin(), code.end()));
+    EXPECT_EQ(at(memory, 0x66000, 10496), s.bank);
+}
+
+TEST(Attacks, ReplayedSessionAndLateEraseChangeNothing) {
+    Bench s;
+    Simulator sim(s.dir, {});
+    UdpSender first(sim.port);
+    BootSender& a = first.sender;
+    const std::vector<std::uint8_t> code(s.code.begin(), s.code.begin() + 512);
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 512, 301), R::Ok);
+    ASSERT_EQ(a.prove("RIGHT-CODE"), R::Ok);
+    ASSERT_EQ(a.erase(0, 512), R::Ok);
+    ASSERT_EQ(a.write(0, code), R::Ok);
+    ASSERT_EQ(a.finish(code), R::Ok);
+    // The Erase comes again after Finish, from the same socket.
+    EXPECT_EQ(BootSender::resultOf(first.exchange(a.sent[2])), R::NoSession);
+    // The whole recorded session, replayed later from another socket, with an older
+    // firmware loaded in between.
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), 0) << s.log;
+    UdpSender replay(sim.port);
+    std::vector<R> results;
+    for (const auto& d : a.sent) results.push_back(BootSender::resultOf(replay.exchange(d)));
+    EXPECT_EQ(results[1], R::AuthenticationRefused);
+    for (std::size_t i = 2; i < results.size(); ++i) EXPECT_EQ(results[i], R::NoSession) << i;
+    const std::string memory = sim.stop();
+    EXPECT_EQ(at(memory, 0x8000, s.code.size()), s.code);
+    EXPECT_EQ(at(memory, 0x78100, 1), "\x0B");
+}
+
+TEST(PowerLoss, CutsAtRandomPointsLeaveTheOldImageOrTheNew) {
+    // TELVARI_CUTS=N runs a longer loop (scripts or by hand); the seed makes a failure repeatable.
+    const int cuts = std::getenv("TELVARI_CUTS") ? std::atoi(std::getenv("TELVARI_CUTS")) : 4;
+    const unsigned seed = std::getenv("TELVARI_CUT_SEED") ? std::atoi(std::getenv("TELVARI_CUT_SEED")) : 20240531;
+    std::mt19937 random(seed);
+    Bench s;
+    std::string images[2] = {s.code, s.code};
+    for (char& c : images[1]) c = static_cast<char>(~c);
+    auto useImage = [&](int i) {
+        const auto file = makeFirmwareFile(
+            0x8000, std::span(reinterpret_cast<const std::uint8_t*>(images[i].data()), images[i].size()));
+        writeBytes(s.dir / "MASTER" / kFirmwareFileName, {reinterpret_cast<const char*>(file.data()), file.size()});
+    };
+    const std::filesystem::path memoryFile = s.dir / "flash.bin";
+    const std::vector<std::string> lossy = {"--drop", "20", "--idle-timeout-ms", "300"};
+    const std::vector<std::string> quick = {"--timeout-ms", "20", "--retries", "30"};
+    auto sim = std::make_unique<Simulator>(s.dir, lossy, "RIGHT-CODE", memoryFile);
+    useImage(0);
+    ASSERT_EQ(s.runUpdater(s.parameters(*sim, FirmwareOnly, true), quick), 0) << s.log;
+    int old = 0;
+    int outcomes[3] = {}; // cut before any change, mid-way (no record), after the commit
+    for (int cut = 0; cut < cuts; ++cut) {
+        const int next = 1 - old;
+        const int delayMs = static_cast<int>(random() % 400);
+        const bool killConverter = random() % 2;
+        const std::string what = "seed " + std::to_string(seed) + ", cut " + std::to_string(cut) + ": " +
+                                 (killConverter ? "converter" : "updater") + " killed after " +
+                                 std::to_string(delayMs) + " ms";
+        useImage(next);
+        {
+            Child updater({ETHERNET_UPDATE, "--no-window", "--parameters",
+                           s.parameters(*sim, FirmwareOnly, true).string(), "--timeout-ms", "20", "--retries", "30"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            if (killConverter) sim->kill();
+            ::kill(updater.pid(), SIGKILL);
+            updater.wait(10000);
+        }
+        const std::optional<std::string> running = committedFirmware(readBytes(memoryFile));
+        EXPECT_TRUE(!running || *running == images[old] || *running == images[next]) << what;
+        ++outcomes[!running ? 1 : *running == images[old] ? 0 : 2];
+        if (killConverter)
+            sim = std::make_unique<Simulator>(s.dir, lossy, "RIGHT-CODE", memoryFile);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(350)); // the dead updater's session ends
+        // Updated again, the new image is committed.
+        ASSERT_EQ(s.runUpdater(s.parameters(*sim, FirmwareOnly, true), quick), 0) << what << "\n" << s.log;
+        EXPECT_EQ(committedFirmware(readBytes(memoryFile)), images[next]) << what;
+        old = next;
+    }
+    std::cout << "seed " << seed << ": " << outcomes[0] << " cut before any change, " << outcomes[1]
+              << " mid-way, " << outcomes[2] << " after the commit\n";
+}
+
+TEST(RobustEdges, DevicesFifosAndOversizedFilesAreRefusedAtOnce) {
+    Bench s;
+    Simulator sim(s.dir, {});
+    const std::filesystem::path fifo = s.dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeBytes(s.dir / "big.bin", std::string(0x12001, '\0'));
+    const std::string good = readBytes(s.parameters(sim, ConfigurationOnly, false));
+    for (const auto& [file, message] : std::vector<std::pair<std::string, std::string>>{
+             {"/dev/zero", "is not a regular file"},
+             {fifo.string(), "is not a regular file"},
+             {(s.dir / "big.bin").string(), "holds 73729 bytes, more than the 73728 its bank takes"}}) {
+        const std::string bad = std::regex_replace(good, std::regex("<Ope_FileName>[^<]*<"), "<Ope_FileName>" + file + "<");
+        writeBytes(s.dir / "bad.xml", bad);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.runUpdater(s.dir / "bad.xml"), static_cast<int>(Outcome::FileProblem)) << file << "\n" << s.log;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << file;
+        EXPECT_NE(s.log.find(message), std::string::npos) << s.log;
+    }
+}
+
+TEST(RobustEdges, PortUnreachableWaitsOutEachTry) {
+    Bench s;
+    Simulator sim(s.dir, {});
+    const int live = sim.port;
+    sim.stop(); // nobody listens on its ports now: each datagram is answered "port unreachable"
+    sim.port = sim.portSec = live;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, ConfigurationOnly, false), {"--timeout-ms", "100", "--retries", "2"}),
+              static_cast<int>(Outcome::NoAnswer))
+        << s.log;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // One port, three tries of 100 ms each, as the message says.
+    EXPECT_GE(ms.count(), 300);
+    EXPECT_NE(s.log.find("(3 tries of 100 ms each)"), std::string::npos) << s.log;
 }
 
 } // namespace

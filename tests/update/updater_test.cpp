@@ -1,6 +1,7 @@
 // The updater's parts without sockets: its parameter file, the firmware file, the boot
 // protocol, and the updater against the simulated converter over a link that loses on demand.
 #include "../core/TempDir.h"
+#include "BootSender.h"
 #include "LoopbackParameters.h"
 #include "SimulatedConverter.h"
 #include "image/BankCompiler.h"
@@ -102,6 +103,20 @@ TEST(UpdaterJobFile, EveryFaultIsNamed) {
          "Protections holds no Protection"},
         {"no operation", "<Operations>.*</Operations>", "<Operations/>", "Operations holds no Operation"},
         {"file name empty", "<Ope_FileName>[^<]*</Ope_FileName>", "<Ope_FileName/>", "Ope_FileName is empty"},
+        // Addresses no single converter answers from, and an operation aimed elsewhere.
+        {"unspecified address", "<IP_Address_Dev>127.0.0.1<", "<IP_Address_Dev>0.0.0.0<",
+         "IP_Address_Dev \"0.0.0.0\" is not the address of one device"},
+        {"broadcast address", "<IP_Address_Dev>127.0.0.1<", "<IP_Address_Dev>255.255.255.255<",
+         "not the address of one device"},
+        {"multicast address", "<IP_Address_Dev>127.0.0.1<", "<IP_Address_Dev>239.1.2.3<",
+         "not the address of one device"},
+        {"operation to another host", "<Ope_IP_Address/>", "<Ope_IP_Address>127.0.0.2</Ope_IP_Address>",
+         "Operation 1: Ope_IP_Address \"127.0.0.2\" differs from IP_Address_Dev \"127.0.0.1\""},
+        {"start outside the bank", "<Ope_Start_Address>0x66000<", "<Ope_Start_Address>0x0<",
+         "Operation 2: Ope_Start_Address 0x0 lies outside bank type 2 (0x66000 to 0x77FFF)"},
+        {"firmware over the protection area", "<Ope_Start_Address>0x8000<", "<Ope_Start_Address>0x78000<",
+         "Operation 1: Ope_Start_Address 0x78000 lies outside bank type 1"},
+        {"empty record command", "<Ope_Command_CSS>0x0B<", "<Ope_Command_CSS>0xFF<", "Ope_Command_CSS"},
     };
     for (const auto& c : cases) {
         const std::string bad = std::regex_replace(good, std::regex(c.pattern), c.replacement,
@@ -189,7 +204,7 @@ public:
         const int n = ++sent;
         if (std::find(answering.begin(), answering.end(), port_) == answering.end()) return {};
         if (loseRequest && loseRequest(n)) return {};
-        auto answer = converter_.handle(datagram);
+        auto answer = converter_.handle(datagram, sim::Peer{0x7F000001, 50000}, 0);
         if (answer && !(loseAnswer && loseAnswer(n))) answers_.push_back({lateBy, std::move(*answer)});
         return {};
     }
@@ -290,17 +305,20 @@ TEST(Updater, LoadsFirmwareAndConfigurationWithEveryStep) {
     ASSERT_EQ(r.outcome, Outcome::Success) << r.message << "\n" << rec.all();
     EXPECT_EQ(t.at(converter, 0x8000, t.code.size()), t.code);
     EXPECT_EQ(t.at(converter, 0x66000, t.bank.size()), t.bank);
-    // The closing record: command, start, length, CRC of the firmware.
+    // The closing records the converter wrote: command, start, length, CRC of each bank.
     EXPECT_EQ(t.at(converter, 0x78100, 13),
               boot::Writer().u8(0x0B).u32(0x8000).u32(5000).u32(boot::crc32(t.code)).take());
-    EXPECT_EQ(t.at(converter, 0x50100, 1), std::vector<std::uint8_t>{0xFF}); // no CSS for the configuration
+    EXPECT_EQ(t.at(converter, 0x50100, 13),
+              boot::Writer().u8(0x0B).u32(0x66000).u32(10496).u32(boot::crc32(t.bank)).take());
+    EXPECT_TRUE(converter.committed(kBankFirmware) && converter.committed(kBankConfiguration));
     EXPECT_TRUE(configurationSeen);
     EXPECT_TRUE(converter.applicationRunning());
     EXPECT_EQ(rec.lastDone, rec.lastTotal);
     EXPECT_EQ(rec.lastTotal, 2 * t.bank.size()); // written and read back
     const std::string log = rec.all();
     for (const char* step : {"operation 1/2 Firmware Sim41508.sim to 0x8000", "Erasing 5000 bytes at 0x8000",
-                             "Read back and verified", "CSS record written at 0x78100",
+                             "Read back and verified",
+                             "Committed: the converter checked the CRC and wrote its closing record at 0x78100",
                              "operation 2/2 Configuration bank.bin to 0x66000",
                              "The converter starts its application", "Update complete"})
         EXPECT_NE(log.find(step), std::string::npos) << step << "\n" << log;
@@ -345,7 +363,7 @@ TEST(Updater, FailuresEndTheRunWithTheirOutcome) {
         const char* message;
     } cases[] = {
         {"wrong protection code", [](Transfer& t, auto&, auto&) { t.job.protection = "GUESS"; },
-         Outcome::ProtectionRefused, "refused the protection code"},
+         Outcome::ProtectionRefused, "refused the authentication: the protection code does not match"},
         {"silent converter", [](auto&, auto&, auto& answering) { answering.clear(); }, Outcome::NoAnswer,
          "the converter at 127.0.0.1 does not answer on port 2008 or 2007 (5 tries of 500 ms each)"},
         {"read back differs", [](auto&, sim::ConverterConfig& c, auto&) { c.faultyCell = 0x8000 + 1234; },
@@ -364,12 +382,12 @@ TEST(Updater, FailuresEndTheRunWithTheirOutcome) {
                         {reinterpret_cast<const char*>(t.bank.data()), t.bank.size()});
          },
          Outcome::DeviceRefused, "general-block checksum does not hold"},
-        {"beyond the memory",
+        {"beyond the bank: refused before anything is sent",
          [](Transfer& t, auto&, auto&) {
              t.job.operations.erase(t.job.operations.begin());
-             t.job.operations[0].startAddress = 0x7F000;
+             t.job.operations[0].startAddress = 0x77000;
          },
-         Outcome::DeviceRefused, "Write: the address range lies outside"},
+         Outcome::FileProblem, "holds 10496 bytes, more than the 4096 its bank takes"},
         {"firmware file missing",
          [](Transfer& t, auto&, auto&) { std::filesystem::remove(t.dir / "MASTER" / kFirmwareFileName); },
          Outcome::FileProblem, "Sim41508.sim"},
@@ -423,28 +441,194 @@ TEST(Updater, CancelStopsBeforeTheNextRequest) {
 
 // ---- The simulated converter's own rules ----
 
-TEST(SimulatedConverter, RepeatedRequestGetsTheSameAnswerAndOldSessionsAreRefused) {
-    sim::SimulatedConverter converter(converterConfig());
-    auto ask = [&](std::uint8_t command, std::uint16_t seq, std::uint32_t session,
-                   std::vector<std::uint8_t> payload) {
-        const auto a = converter.handle(boot::encode({command, seq, session, std::move(payload)}));
-        EXPECT_TRUE(a);
-        const auto p = boot::decode(*a);
-        EXPECT_TRUE(p);
-        return p->payload.at(0);
+struct ConverterBench {
+    // A sender at that address and port; `peer` names it for replays from elsewhere.
+    BootSender sender(std::uint32_t address, std::uint16_t port) {
+        return {[this, address, port](const BootSender::Datagram& d) { return converter.handle(d, {address, port}, now); }};
+    }
+    std::optional<BootSender::Datagram> from(const sim::Peer& peer, const BootSender::Datagram& d) {
+        return converter.handle(d, peer, now);
+    }
+    std::vector<std::uint8_t> memory(std::uint32_t address, std::size_t n) const {
+        const auto m = converter.memory().subspan(address, n);
+        return {m.begin(), m.end()};
+    }
+    std::int64_t now = 0;
+    sim::ConverterConfig config = [] {
+        sim::ConverterConfig c = converterConfig();
+        c.idleTimeoutMs = 1000;
+        return c;
+    }();
+    sim::SimulatedConverter converter{config};
+};
+
+using R = boot::Result;
+const std::vector<std::uint8_t> kCode(600, 0x5A);
+
+// A firmware of 600 bytes loaded and committed by `a`.
+void loadFirmware(BootSender& a, std::uint32_t session, const std::vector<std::uint8_t>& code = kCode) {
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, static_cast<std::uint32_t>(code.size()), session), R::Ok);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    ASSERT_EQ(a.erase(0, static_cast<std::uint32_t>(code.size())), R::Ok);
+    ASSERT_EQ(a.write(0, {code.begin(), code.begin() + 512}), R::Ok);
+    ASSERT_EQ(a.write(512, {code.begin() + 512, code.end()}), R::Ok);
+    ASSERT_EQ(a.finish(code), R::Ok);
+}
+
+TEST(SimulatedConverter, SessionBelongsToItsSenderAndNobodyElseChangesIt) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001), rogue = b.sender(0x7F000001, 40002);
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 11), R::Ok);
+    // A second Open, right code or not, while the challenge or the session runs: busy, nothing changes.
+    EXPECT_EQ(rogue.open(kBankFirmware, 0x8000, 600, 99), R::Busy);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    std::vector<std::uint8_t> busyFor;
+    rogue.session = 99;
+    EXPECT_EQ(rogue.ask(boot::Command::Open, rogue.openPayload, false, &busyFor), R::Busy);
+    ASSERT_EQ(busyFor.size(), 4u); // how long the session may last at most
+    EXPECT_EQ(rogue.prove("GUESS"), R::NoSession);
+    // The rogue knows the session number: still not its session.
+    rogue.session = a.session;
+    rogue.sequence = a.sequence;
+    EXPECT_EQ(rogue.erase(0, 600), R::NoSession);
+    EXPECT_EQ(rogue.write(0, {1, 2, 3}), R::NoSession);
+    EXPECT_EQ(b.memory(0x8000, 3), std::vector<std::uint8_t>(3, 0xFF));
+    // The owner goes on undisturbed.
+    ASSERT_EQ(a.write(0, {kCode.begin(), kCode.begin() + 512}), R::Ok);
+    ASSERT_EQ(a.write(512, {kCode.begin() + 512, kCode.end()}), R::Ok);
+    EXPECT_EQ(a.finish(kCode), R::Ok);
+    EXPECT_TRUE(b.converter.committed(kBankFirmware));
+    EXPECT_TRUE(b.converter.applicationRunning());
+}
+
+TEST(SimulatedConverter, WrongProofEndsOnlyItsOwnChallenge) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    ASSERT_EQ(a.open(kBankConfiguration, 0x66000, 10496, 5), R::Ok);
+    EXPECT_EQ(a.prove("GUESS"), R::AuthenticationRefused);
+    EXPECT_EQ(a.prove("CODE-OTHER"), R::NoSession); // the challenge is spent
+    EXPECT_EQ(a.erase(0, 16), R::NoSession);
+    // A proof made for another range does not open this one.
+    ASSERT_EQ(a.open(kBankConfiguration, 0x66000, 10496, 7), R::Ok);
+    const auto widened = boot::Writer().u32(0x78000).u8(0).u8(kBankConfiguration).u32(0x66000).u32(0x12000).take();
+    const boot::Mac other = boot::sessionProof("CODE-OTHER", a.nonce, a.session, widened);
+    EXPECT_EQ(a.ask(boot::Command::Prove, {other.begin(), other.end()}), R::AuthenticationRefused);
+}
+
+TEST(SimulatedConverter, ReplayedSessionDoesNothing) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    loadFirmware(a, 21);
+    const std::vector<std::uint8_t> committed = b.memory(0x78100, 13);
+    // The same datagrams again, in order, from the same address and a new one.
+    for (const sim::Peer peer : {sim::Peer{0x7F000001, 40001}, sim::Peer{0x7F000001, 40009}}) {
+        b.now += 5000;
+        std::vector<R> results;
+        for (const auto& d : a.sent) results.push_back(BootSender::resultOf(b.from(peer, d)));
+        EXPECT_EQ(results[0], R::Ok) << "a fresh challenge";
+        EXPECT_EQ(results[1], R::AuthenticationRefused) << "an old proof does not fit it";
+        for (std::size_t i = 2; i < results.size(); ++i) EXPECT_EQ(results[i], R::NoSession) << i;
+    }
+    EXPECT_EQ(b.memory(0x78100, 13), committed);
+    EXPECT_TRUE(b.converter.committed(kBankFirmware));
+}
+
+TEST(SimulatedConverter, LateDuplicatesAndOutOfOrderRequestsAreRefused) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    loadFirmware(a, 31);
+    const std::vector<std::uint8_t> before = b.memory(0x8000, 600);
+    // The Erase datagram of that session arrives late, after Finish.
+    EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent[2])), R::NoSession);
+    // A Finish whose answer was lost is answered again, unchanged.
+    EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent.back())), R::Ok);
+    EXPECT_EQ(b.memory(0x8000, 600), before);
+    EXPECT_TRUE(b.converter.committed(kBankFirmware));
+
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 33), R::Ok);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    ++a.sequence; // one request skipped
+    EXPECT_EQ(a.write(0, {1}), R::OutOfOrder);
+    a.sequence -= 2;
+    EXPECT_EQ(b.memory(0x8000, 1), std::vector<std::uint8_t>{0x5A});
+    EXPECT_TRUE(b.converter.committed(kBankFirmware)) << "nothing was written yet";
+    ASSERT_EQ(a.write(0, {1}), R::Ok);
+    EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent.back())), R::Ok) << "a repeated write";
+    EXPECT_FALSE(b.converter.committed(kBankFirmware)) << "the record goes before the first write";
+    EXPECT_EQ(b.memory(0x78100, 13), std::vector<std::uint8_t>(13, 0xFF));
+}
+
+TEST(SimulatedConverter, RangesAreCheckedPerBank) {
+    const struct {
+        const char* what;
+        std::uint8_t bank;
+        std::uint32_t start, length;
+        R result;
+    } cases[] = {
+        {"configuration at address 0", kBankConfiguration, 0, 16, R::OutOfRange},
+        {"configuration over the protection area", kBankConfiguration, 0x77000, 0x2000, R::OutOfRange},
+        {"firmware over the configuration's record", kBankFirmware, 0x50000, 0x200, R::OutOfRange},
+        {"firmware into the protection area", kBankFirmware, 0x8000, 0x70001, R::OutOfRange},
+        {"empty range", kBankFirmware, 0x8000, 0, R::OutOfRange},
+        {"unknown bank", 3, 0x8000, 16, R::Unsupported},
+        {"the configuration's own range", kBankConfiguration, 0x66000, 10496, R::Ok},
     };
-    const auto open = boot::Writer().u32(0x78000).u8(0).u8(2).u8(10).bytes(bytesOf("CODE-OTHER")).take();
-    EXPECT_EQ(ask(0x01, 1, 77, open), 0);
-    const auto write = boot::Writer().u32(0x1000).u16(2).u8(0xAB).u8(0xCD).take();
-    EXPECT_EQ(ask(0x03, 2, 77, write), 0);
-    EXPECT_EQ(ask(0x07, 3, 77, {}), 0); // go to application: the session ends
-    EXPECT_EQ(ask(0x07, 3, 77, {}), 0); // its answer was lost: asked again, answered the same
-    EXPECT_EQ(ask(0x03, 4, 77, write), static_cast<int>(boot::Result::NoSession));
-    const auto wrongCode = boot::Writer().u32(0x78000).u8(0).u8(2).u8(5).bytes(bytesOf("GUESS")).take();
-    EXPECT_EQ(ask(0x01, 1, 78, wrongCode), static_cast<int>(boot::Result::ProtectionRefused));
-    EXPECT_EQ(converter.memory()[0x1000], 0xAB);
-    EXPECT_EQ(converter.memory()[0x1001], 0xCD);
-    EXPECT_FALSE(converter.handle(std::vector<std::uint8_t>{'T', 'B', 1}));
+    for (const auto& c : cases) {
+        ConverterBench b;
+        BootSender a = b.sender(0x7F000001, 40001);
+        EXPECT_EQ(a.open(c.bank, c.start, c.length, 41), c.result) << c.what;
+    }
+    // Within a session, offsets stay inside its range.
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    ASSERT_EQ(a.open(kBankConfiguration, 0x66000, 10496, 43), R::Ok);
+    ASSERT_EQ(a.prove("CODE-MSTP"), R::Ok);
+    EXPECT_EQ(a.write(10490, std::vector<std::uint8_t>(8, 0)), R::OutOfRange);
+    EXPECT_EQ(a.erase(0, 10497), R::OutOfRange);
+    EXPECT_EQ(a.erase(0xFFFFFFF0, 0x20), R::OutOfRange);
+    EXPECT_EQ(b.memory(0x66000 + 10490, 8), std::vector<std::uint8_t>(8, 0xFF));
+}
+
+TEST(SimulatedConverter, IdleSessionEndsAndAnotherSenderMayOpen) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001), next = b.sender(0x7F000001, 40002);
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 51), R::Ok);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    b.now += 900;
+    EXPECT_EQ(next.open(kBankFirmware, 0x8000, 600, 53), R::Busy);
+    b.now += 1001;
+    EXPECT_EQ(a.write(0, {1}), R::NoSession);
+    EXPECT_EQ(next.open(kBankFirmware, 0x8000, 600, 53), R::Ok);
+}
+
+TEST(SimulatedConverter, OtherVersionsAndMalformedDatagramsAreRefused) {
+    ConverterBench b;
+    boot::Packet old{0x01, 1, 77, {1, 2, 3}};
+    old.version = 1;
+    const auto answer = b.converter.handle(boot::encode(old), {1, 2}, 0);
+    ASSERT_TRUE(answer);
+    const auto p = boot::decode(*answer);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->version, boot::kVersion);
+    EXPECT_EQ(p->payload, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(R::VersionRefused), boot::kVersion}));
+    EXPECT_FALSE(b.converter.handle(std::vector<std::uint8_t>{'T', 'B', 2}, {1, 2}, 0));
+}
+
+TEST(BootProtocol, SessionProofIsTheStandardHmac) {
+    // RFC 4231, test case 2: key "Jefe", data "what do ya want for nothing?". The proof's
+    // message is the nonce, then the session number and the Open payload.
+    const std::string data = "what do ya want for nothing?";
+    const std::vector<std::uint8_t> all(data.begin(), data.end());
+    // The last four bytes, "ing?", are the session number read little-endian.
+    const boot::Mac direct = boot::sessionProof("Jefe", std::span(all).first(24), 0x3F676E69u, {});
+    const std::vector<std::uint8_t> expected = {0x5b, 0xdc, 0xc1, 0x46, 0xbf, 0x60, 0x75, 0x4e, 0x6a, 0x04, 0x24,
+                                                0x26, 0x08, 0x95, 0x75, 0xc7, 0x5a, 0x00, 0x3f, 0x08, 0x9d, 0x27,
+                                                0x39, 0x83, 0x9d, 0xec, 0x58, 0xb9, 0x64, 0xec, 0x38, 0x43};
+    EXPECT_EQ(std::vector<std::uint8_t>(direct.begin(), direct.end()), expected);
+    EXPECT_TRUE(boot::sameMac(direct, expected));
+    std::vector<std::uint8_t> other = expected;
+    other[31] ^= 1;
+    EXPECT_FALSE(boot::sameMac(direct, other));
 }
 
 } // namespace

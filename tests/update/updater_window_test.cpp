@@ -2,6 +2,7 @@
 #include "../core/TempDir.h"
 #include "../gui/GuiTestSupport.h"
 #include "Child.h"
+#include "UdpSender.h"
 #include "UpdaterWindow.h"
 #include "image/BankCompiler.h"
 #include "update/UpdaterParameters.h"
@@ -93,6 +94,28 @@ private slots:
         close->click();
         QCOMPARE(window.result(), 0);
         QVERIFY(!window.isVisible());
+    }
+
+    void busyConverterIsReportedAndNothingIsSent() {
+        Converter converter({});
+        QVERIFY(converter.port != 0);
+        // Another updater's session runs on the converter.
+        UdpSender other(converter.port);
+        QVERIFY(other.connected);
+        QCOMPARE(other.sender.open(kBankFirmware, 0x8000, 64, 1001), BootSender::R::Ok);
+        QCOMPARE(other.sender.prove("CODE"), BootSender::R::Ok);
+        updater::UpdaterWindow window({});
+        QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
+        window.show();
+        window.start(converter.job());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.at(0).at(0).toInt(), static_cast<int>(Outcome::Busy));
+        const QString result = control<QLabel>(&window, "L_Result")->text();
+        QVERIFY2(result.contains(QStringLiteral("the converter is busy with another updater's session")),
+                 qPrintable(result));
+        gui::test::saveScreenshot(&window, QStringLiteral("updater-busy"));
+        // The other session goes on undisturbed.
+        QCOMPARE(other.sender.write(0, std::vector<std::uint8_t>(64, 7)), BootSender::R::Ok);
     }
 
     void cancelWaitsForTheTransferAndSaysSo() {

@@ -14,81 +14,195 @@ using boot::Result;
 // The configuration image lies at the rule table's address.
 constexpr std::uint32_t kConfigurationAddress = image::kRuleTableAddress;
 
+std::vector<std::uint8_t> answerFor(const boot::Packet& request, Result result, std::vector<std::uint8_t> body) {
+    boot::Writer payload;
+    payload.u8(static_cast<std::uint8_t>(result)).bytes(body);
+    return boot::encode({static_cast<std::uint8_t>(request.command | boot::kReplyBit), request.sequence,
+                         request.session, payload.take()});
+}
+
 } // namespace
 
-SimulatedConverter::SimulatedConverter(ConverterConfig config)
-    : config_(std::move(config)), memory_(config_.memorySize, 0xFF) {}
+SimulatedConverter::SimulatedConverter(ConverterConfig config, std::vector<std::uint8_t> memory)
+    : config_(std::move(config)), memory_(std::move(memory)) {
+    if (memory_.size() != boot::kMemorySize) memory_.assign(boot::kMemorySize, 0xFF);
+}
 
 std::span<const std::uint8_t> SimulatedConverter::configuration() const {
-    if (memory_.size() < kConfigurationAddress + image::kImageSize) return {};
     return std::span<const std::uint8_t>(memory_).subspan(kConfigurationAddress, image::kImageSize);
 }
 
-bool SimulatedConverter::inRange(std::uint32_t address, std::uint64_t length) const {
-    return address <= memory_.size() && length <= memory_.size() - address;
+bool SimulatedConverter::committed(std::uint8_t bankType) const {
+    const boot::Bank* bank = boot::bankOf(bankType);
+    if (!bank) return false;
+    boot::Reader r(std::span<const std::uint8_t>(memory_).subspan(bank->record, boot::kRecordSize));
+    std::uint8_t command = 0;
+    std::uint32_t start = 0, length = 0, crc = 0;
+    r.u8(command);
+    r.u32(start);
+    r.u32(length);
+    r.u32(crc);
+    return command != 0xFF && boot::inBank(*bank, start, length) &&
+           boot::crc32(std::span<const std::uint8_t>(memory_).subspan(start, length)) == crc;
 }
 
-Result SimulatedConverter::open(boot::Reader& in, boot::Writer& out, std::uint32_t session) {
-    std::uint32_t protectionAddress = 0;
-    std::uint8_t memoryType = 0, bankType = 0, codeLength = 0;
-    std::span<const std::uint8_t> code;
-    if (!in.u32(protectionAddress) || !in.u8(memoryType) || !in.u8(bankType) || !in.u8(codeLength) ||
-        !in.bytes(codeLength, code))
+void SimulatedConverter::store(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), memory_.begin() + address);
+    if (changed) changed(address, bytes.size());
+}
+
+void SimulatedConverter::clearRecord() {
+    if (recordCleared_) return;
+    recordCleared_ = true;
+    const std::vector<std::uint8_t> blank(boot::kRecordSize, 0xFF);
+    store(bank_->record, blank);
+    say("closing record at " + update::hexText(bank_->record) + " invalidated");
+}
+
+Result SimulatedConverter::open(boot::Reader& in, boot::Writer& out, const boot::Packet& request, Peer from) {
+    std::uint32_t protectionAddress = 0, start = 0, length = 0;
+    std::uint8_t memoryType = 0, bankType = 0;
+    if (!in.u32(protectionAddress) || !in.u8(memoryType) || !in.u8(bankType) || !in.u32(start) ||
+        !in.u32(length) || in.left() != 0 || request.session == 0)
         return Result::BadRequest;
-    const std::string given(code.begin(), code.end());
-    if (std::find(config_.protections.begin(), config_.protections.end(), given) ==
-        config_.protections.end()) {
-        say("session refused: wrong protection code");
-        session_ = 0;
-        return Result::ProtectionRefused;
-    }
-    if (memoryType != 0 || (bankType != update::kBankFirmware && bankType != update::kBankConfiguration)) {
+    const boot::Bank* bank = boot::bankOf(bankType);
+    if (memoryType != 0 || !bank) {
         say("session refused: memory type " + std::to_string(memoryType) + ", bank type " +
             std::to_string(bankType));
         return Result::Unsupported;
     }
-    session_ = session;
-    bankType_ = bankType;
-    applicationRunning_ = false;
-    out.u16(config_.maxBlock).u32(static_cast<std::uint32_t>(memory_.size()));
-    say("session open: bank type " + std::to_string(bankType) + ", protection at " +
-        update::hexText(protectionAddress));
+    if (!boot::inBank(*bank, start, length)) {
+        say("session refused: " + std::to_string(length) + " bytes at " + update::hexText(start) +
+            " lie outside bank type " + std::to_string(bankType));
+        return Result::OutOfRange;
+    }
+    if (!boot::randomBytes(nonce_)) return Result::Unsupported;
+    state_ = State::Challenged;
+    peer_ = from;
+    session_ = request.session;
+    sequence_ = request.sequence;
+    bank_ = bank;
+    start_ = start;
+    length_ = length;
+    recordCleared_ = false;
+    openPayload_ = request.payload;
+    out.bytes(nonce_);
     return Result::Ok;
 }
 
-Result SimulatedConverter::finish(boot::Reader& in) {
-    std::uint32_t address = 0, length = 0, crc = 0;
-    if (!in.u32(address) || !in.u32(length) || !in.u32(crc)) return Result::BadRequest;
-    if (!inRange(address, length)) return Result::OutOfRange;
-    const auto range = std::span<const std::uint8_t>(memory_).subspan(address, length);
+Result SimulatedConverter::prove(boot::Reader& in, boot::Writer& out) {
+    std::span<const std::uint8_t> mac;
+    if (!in.bytes(boot::kMacSize, mac) || in.left() != 0) return Result::BadRequest;
+    // The challenge is spent either way: a refused proof cannot be tried again against it.
+    state_ = State::Idle;
+    const bool known = std::any_of(config_.protections.begin(), config_.protections.end(), [&](const auto& code) {
+        return boot::sameMac(boot::sessionProof(code, nonce_, session_, openPayload_), mac);
+    });
+    if (!known) {
+        say("session refused: the proof does not match a protection code");
+        return Result::AuthenticationRefused;
+    }
+    state_ = State::Open;
+    applicationRunning_ = false;
+    out.u16(config_.maxBlock).u32(boot::kMemorySize);
+    say("session open: bank type " + std::to_string(bank_->type) + ", " + std::to_string(length_) +
+        " bytes at " + update::hexText(start_));
+    return Result::Ok;
+}
+
+Result SimulatedConverter::finish(boot::Reader& in, boot::Writer& out) {
+    std::uint32_t crc = 0;
+    std::uint8_t recordCommand = 0, flags = 0;
+    if (!in.u32(crc) || !in.u8(recordCommand) || !in.u8(flags) || in.left() != 0 || recordCommand == 0xFF)
+        return Result::BadRequest;
+    const auto range = std::span<const std::uint8_t>(memory_).subspan(start_, length_);
     if (boot::crc32(range) != crc) {
-        say("finish refused: the memory at " + update::hexText(address) + " does not match the sent CRC");
+        say("finish refused: the memory at " + update::hexText(start_) + " does not match the sent CRC");
         return Result::CrcMismatch;
     }
-    if (address == kConfigurationAddress) {
-        const auto general = range.size() == image::kImageSize
+    const bool configuration = bank_->type == update::kBankConfiguration;
+    if (configuration) {
+        const auto general = start_ == kConfigurationAddress && range.size() == image::kImageSize
                                  ? range.subspan(image::kGeneralOffset, image::kGeneralSize)
                                  : std::span<const std::uint8_t>();
-        if (general.empty() ||
-            image::getU32(general, image::gen::kChecksum) != image::generalChecksum(general)) {
-            say("finish refused: the configuration image at " + update::hexText(address) +
-                (general.empty() ? " is not " + std::to_string(image::kImageSize) + " bytes long"
+        if (general.empty() || image::getU32(general, image::gen::kChecksum) != image::generalChecksum(general)) {
+            say("finish refused: the configuration image at " + update::hexText(start_) +
+                (general.empty() ? " is not " + std::to_string(image::kImageSize) + " bytes at " +
+                                       update::hexText(kConfigurationAddress)
                                  : std::string(" has a general-block checksum that does not hold")));
             return Result::ImageChecksumBad;
         }
-        say("configuration image of " + std::to_string(length) + " bytes at " + update::hexText(address) +
+        say("configuration image of " + std::to_string(length_) + " bytes at " + update::hexText(start_) +
             ": general-block checksum holds");
-        if (configurationWritten) configurationWritten();
-        return Result::Ok;
     }
-    say("finished " + std::to_string(length) + " bytes at " + update::hexText(address) + ", CRC holds");
+    clearRecord();
+    store(bank_->record, boot::Writer().u8(recordCommand).u32(start_).u32(length_).u32(crc).take());
+    state_ = State::Idle;
+    say("committed " + std::to_string(length_) + " bytes at " + update::hexText(start_) +
+        ": CRC holds, closing record written at " + update::hexText(bank_->record));
+    if (configuration && configurationWritten) configurationWritten();
+    // The boot loader starts only a committed firmware.
+    const bool start = (flags & 1) && committed(update::kBankFirmware);
+    if (start) {
+        applicationRunning_ = true;
+        say("leaving the boot loader: the application runs");
+    } else if (flags & 1) {
+        say("staying in the boot loader: no committed firmware");
+    }
+    out.u8(start ? 1 : 0);
     return Result::Ok;
 }
 
-std::optional<std::vector<std::uint8_t>> SimulatedConverter::handle(std::span<const std::uint8_t> datagram) {
+Result SimulatedConverter::sessionRequest(Command command, boot::Reader& in, boot::Writer& out) {
+    if (command == Command::Prove) return state_ == State::Challenged ? prove(in, out) : Result::OutOfOrder;
+    if (state_ != State::Open) return Result::NoSession;
+    if (command == Command::Finish) return finish(in, out);
+    // Erase, Write and Read name an offset into the session's range.
+    std::uint32_t offset = 0, length = 0;
+    std::uint16_t blockLength = 0;
+    std::span<const std::uint8_t> data;
+    bool good = in.u32(offset);
+    if (command == Command::Erase) {
+        good = good && in.u32(length);
+    } else {
+        good = good && in.u16(blockLength) && blockLength <= config_.maxBlock;
+        length = blockLength;
+        if (command == Command::Write) good = good && in.bytes(length, data);
+    }
+    if (!good || in.left() != 0 || (command != Command::Erase && command != Command::Write &&
+                                    command != Command::Read))
+        return Result::BadRequest;
+    if (offset > length_ || length > length_ - offset) return Result::OutOfRange;
+    const std::uint32_t address = start_ + offset;
+    if (command == Command::Read) {
+        out.bytes(std::span<const std::uint8_t>(memory_).subspan(address, length));
+        return Result::Ok;
+    }
+    clearRecord();
+    if (command == Command::Erase) {
+        store(address, std::vector<std::uint8_t>(length, 0xFF));
+        say("erased " + std::to_string(length) + " bytes at " + update::hexText(address));
+        return Result::Ok;
+    }
+    std::vector<std::uint8_t> block(data.begin(), data.end());
+    if (config_.faultyCell && *config_.faultyCell >= address && *config_.faultyCell - address < length)
+        block[*config_.faultyCell - address] ^= 1;
+    store(address, block);
+    return Result::Ok;
+}
+
+std::optional<std::vector<std::uint8_t>> SimulatedConverter::handle(std::span<const std::uint8_t> datagram,
+                                                                    Peer from, std::int64_t nowMs) {
     const auto request = boot::decode(datagram);
     if (!request || (request->command & boot::kReplyBit)) return std::nullopt;
-    if (request->session == lastSession_ && request->sequence == lastSequence_ &&
+    if (request->version != boot::kVersion)
+        return answerFor(*request, Result::VersionRefused, boot::Writer().u8(boot::kVersion).take());
+    if (state_ != State::Idle && nowMs - lastHeard_ > config_.idleTimeoutMs) {
+        say(state_ == State::Open ? "session ended: nothing heard for " + std::to_string(config_.idleTimeoutMs) + " ms"
+                                  : std::string("challenge expired"));
+        state_ = State::Idle;
+    }
+    if (from == lastPeer_ && request->session == lastSession_ && request->sequence == lastSequence_ &&
         request->command == lastCommand_ && !lastAnswer_.empty())
         return lastAnswer_;
 
@@ -96,92 +210,45 @@ std::optional<std::vector<std::uint8_t>> SimulatedConverter::handle(std::span<co
     boot::Writer body;
     Result result = Result::Ok;
     const auto command = static_cast<Command>(request->command);
-    if (command == Command::Open) {
-        result = open(in, body, request->session);
-    } else if (session_ == 0 || request->session != session_) {
-        result = Result::NoSession;
-    } else {
-        switch (command) {
-        case Command::Erase: {
-            std::uint32_t address = 0, length = 0;
-            if (!in.u32(address) || !in.u32(length))
-                result = Result::BadRequest;
-            else if (!inRange(address, length))
-                result = Result::OutOfRange;
-            else {
-                std::fill_n(memory_.begin() + address, length, 0xFF);
-                say("erased " + std::to_string(length) + " bytes at " + update::hexText(address));
-            }
-            break;
+    // An updater whose Open went unanswered asks again from a new port (the second boot port)
+    // under the same session number: that renews its own challenge.
+    if (state_ == State::Challenged && command == Command::Open && from.address == peer_.address &&
+        request->session == session_ && from.port != peer_.port)
+        state_ = State::Idle;
+    const bool owner = state_ != State::Idle && from == peer_ && request->session == session_;
+    if (state_ != State::Idle && !owner) {
+        // Someone else's session runs: nothing of it changes, and the sender learns how long
+        // it may last at most.
+        if (command == Command::Open) {
+            result = Result::Busy;
+            body.u32(static_cast<std::uint32_t>(std::max<std::int64_t>(0, config_.idleTimeoutMs - (nowMs - lastHeard_))));
+            say("session request refused: busy with another updater's session");
+        } else {
+            result = Result::NoSession;
         }
-        case Command::Write: {
-            std::uint32_t address = 0;
-            std::uint16_t length = 0;
-            std::span<const std::uint8_t> data;
-            if (!in.u32(address) || !in.u16(length) || length > config_.maxBlock || !in.bytes(length, data))
-                result = Result::BadRequest;
-            else if (!inRange(address, length))
-                result = Result::OutOfRange;
-            else {
-                std::copy(data.begin(), data.end(), memory_.begin() + address);
-                if (config_.faultyCell && *config_.faultyCell >= address &&
-                    *config_.faultyCell < address + length)
-                    memory_[*config_.faultyCell] ^= 1;
-            }
-            break;
-        }
-        case Command::Read: {
-            std::uint32_t address = 0;
-            std::uint16_t length = 0;
-            if (!in.u32(address) || !in.u16(length) || length > config_.maxBlock)
-                result = Result::BadRequest;
-            else if (!inRange(address, length))
-                result = Result::OutOfRange;
-            else
-                body.bytes(std::span<const std::uint8_t>(memory_).subspan(address, length));
-            break;
-        }
-        case Command::Finish:
-            result = finish(in);
-            break;
-        case Command::WriteCss: {
-            std::uint32_t cssAddress = 0, start = 0, length = 0, crc = 0;
-            std::uint8_t cssCommand = 0;
-            if (!in.u32(cssAddress) || !in.u8(cssCommand) || !in.u32(start) || !in.u32(length) ||
-                !in.u32(crc))
-                result = Result::BadRequest;
-            else if (!inRange(cssAddress, 13))
-                result = Result::OutOfRange;
-            else {
-                const std::vector<std::uint8_t> record =
-                    boot::Writer().u8(cssCommand).u32(start).u32(length).u32(crc).take();
-                std::copy(record.begin(), record.end(), memory_.begin() + cssAddress);
-                say("CSS record at " + update::hexText(cssAddress) + ": command " +
-                    update::hexText(cssCommand) + ", " + std::to_string(length) + " bytes from " +
-                    update::hexText(start));
-            }
-            break;
-        }
-        case Command::GoToApp:
-            session_ = 0;
-            applicationRunning_ = true;
-            say("leaving the boot loader: the application runs");
-            break;
-        default:
-            result = Result::BadRequest;
-            break;
-        }
+        return answerFor(*request, result, body.take());
     }
+    if (command == Command::Open) {
+        result = state_ == State::Idle ? open(in, body, *request, from) : Result::OutOfOrder;
+    } else if (!owner) {
+        result = Result::NoSession;
+    } else if (request->sequence != static_cast<std::uint16_t>(sequence_ + 1)) {
+        result = Result::OutOfOrder;
+    } else {
+        result = sessionRequest(command, in, body);
+        sequence_ = request->sequence;
+    }
+    if (state_ != State::Idle || owner) lastHeard_ = nowMs;
 
-    boot::Writer payload;
-    payload.u8(static_cast<std::uint8_t>(result)).bytes(body.take());
-    const boot::Packet answer{static_cast<std::uint8_t>(request->command | boot::kReplyBit),
-                              request->sequence, request->session, payload.take()};
-    lastSession_ = request->session;
-    lastSequence_ = request->sequence;
-    lastCommand_ = request->command;
-    lastAnswer_ = boot::encode(answer);
-    return lastAnswer_;
+    auto answer = answerFor(*request, result, body.take());
+    if (owner || state_ != State::Idle) {
+        lastPeer_ = from;
+        lastSession_ = request->session;
+        lastSequence_ = request->sequence;
+        lastCommand_ = request->command;
+        lastAnswer_ = answer;
+    }
+    return answer;
 }
 
 } // namespace telvari::sim

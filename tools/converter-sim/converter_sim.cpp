@@ -12,8 +12,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -44,6 +46,8 @@ struct Options {
     bool silent = false;
     std::vector<std::string> protections;
     std::string memoryOut;
+    std::string memoryFile;
+    int idleTimeoutMs = 10000;
     std::string faultyCell;
     std::string writeFirmware;
     std::size_t firmwareSize = 65536;
@@ -89,6 +93,38 @@ Status saveMemory(const sim::SimulatedConverter& converter, const std::string& f
     return writeFileAtomic(file, {reinterpret_cast<const char*>(m.data()), m.size()});
 }
 
+// The memory kept in a file, every change written through at once, so that a kill at any
+// moment leaves the file as a power cut would leave the flash.
+class MemoryFile {
+public:
+    ~MemoryFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Opens or creates the file; what it holds, when it is a whole memory, is the memory.
+    Status open(const std::string& file, std::vector<std::uint8_t>& memory) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return Status::failure("\"" + file + "\": " + std::strerror(errno));
+        memory.assign(update::boot::kMemorySize, 0xFF);
+        const ssize_t n = ::pread(fd_, memory.data(), memory.size(), 0);
+        if (n == static_cast<ssize_t>(memory.size())) return {};
+        memory.assign(update::boot::kMemorySize, 0xFF);
+        return write(memory, 0, memory.size());
+    }
+    Status write(std::span<const std::uint8_t> memory, std::uint32_t address, std::size_t length) {
+        if (::pwrite(fd_, memory.data() + address, length, address) != static_cast<ssize_t>(length))
+            return Status::failure(std::string("writing the memory file: ") + std::strerror(errno));
+        return {};
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int writeFirmwareFile(const Options& o) {
     // A recognisable pattern; a real firmware file comes from the maker.
     std::vector<std::uint8_t> code(o.firmwareSize);
@@ -126,6 +162,11 @@ int main(int argc, char** argv) {
     app.add_option("--faulty-cell", o.faultyCell, "Flip a bit of the byte written at this address");
     app.add_option("--memory-out", o.memoryOut,
                    "Write the whole memory to this file when the simulator ends");
+    app.add_option("--memory", o.memoryFile,
+                   "Keep the memory in this file, written through on every change; a restart continues from it");
+    app.add_option("--idle-timeout-ms", o.idleTimeoutMs, "End a session that hears nothing for this long")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600000));
     app.add_option("--write-firmware", o.writeFirmware,
                    "Write a demonstration firmware file for 0x8000 and exit");
     app.add_option("--firmware-size", o.firmwareSize, "Code size of --write-firmware")->capture_default_str();
@@ -134,6 +175,7 @@ int main(int argc, char** argv) {
 
     sim::ConverterConfig config;
     config.protections = o.protections;
+    config.idleTimeoutMs = o.idleTimeoutMs;
     if (config.protections.empty()) {
         const auto build = update::Protections::ofBuild();
         config.protections = {build.mstp, build.other};
@@ -162,7 +204,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    sim::SimulatedConverter converter(config);
+    MemoryFile memoryFile;
+    std::vector<std::uint8_t> memory;
+    if (!o.memoryFile.empty()) {
+        if (const Status s = memoryFile.open(o.memoryFile, memory); !s) {
+            std::cerr << "converter-sim: " << s.error() << '\n';
+            return 2;
+        }
+    }
+    sim::SimulatedConverter converter(config, std::move(memory));
+    if (!o.memoryFile.empty())
+        converter.changed = [&](std::uint32_t address, std::size_t length) {
+            if (const Status s = memoryFile.write(converter.memory(), address, length); !s)
+                std::cerr << "converter-sim: " << s.error() << std::endl;
+        };
     converter.log = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
     converter.configurationWritten = [&converter] { printConfiguration(converter); };
 
@@ -177,6 +232,9 @@ int main(int argc, char** argv) {
 
     std::cout << "converter-sim: listening on " << o.address << " ports " << ports[0] << " and " << ports[1]
               << (o.silent ? " (silent)" : "") << std::endl;
+    for (const auto& bank : update::boot::kBanks)
+        std::cout << "bank type " << int(bank.type) << ": "
+                  << (converter.committed(bank.type) ? "committed" : "not committed") << std::endl;
     std::cout << "Commands on standard input: print, save FILE, quit (SIGUSR1 prints too)" << std::endl;
 
     std::mt19937 random(o.seed);
@@ -200,7 +258,8 @@ int main(int argc, char** argv) {
             const ssize_t n =
                 ::recvfrom(fds[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
             if (n <= 0 || o.silent || dropped()) continue;
-            const auto answer = converter.handle({buffer, static_cast<std::size_t>(n)});
+            const sim::Peer peer{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+            const auto answer = converter.handle({buffer, static_cast<std::size_t>(n)}, peer, nowMs());
             if (!answer || dropped()) continue;
             ::sendto(fds[i], answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize);
         }

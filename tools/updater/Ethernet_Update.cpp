@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         CLI::App app{
             "Loads firmware and configuration into the converter as Ethernet_Update.xml says.\n"
             "Exit codes: 0 success, 1 bad parameter file, 2 file to load missing or wrong, 3 no answer,\n"
-            "4 protection refused, 5 refused by the converter, 6 verification mismatch, 7 cancelled,\n"
-            "8 network error."};
+            "4 authentication refused, 5 refused by the converter, 6 verification mismatch, 7 cancelled,\n"
+            "8 network error, 9 converter busy with another session, 16 protocol version refused."};
         app.add_flag("--no-window", noWindow, "Work without a window; the log goes to standard output");
         app.add_option("--parameters", parameters,
                        "Parameter file (default: Ethernet_Update.xml where the configurator writes it)");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace telvari {
 namespace {
@@ -102,6 +103,14 @@ std::vector<std::filesystem::path> flagPictures(const std::vector<std::filesyste
         if (std::filesystem::is_regular_file(file, ec)) pictures.push_back(file);
     }
     return pictures;
+}
+
+std::string toolkitLocale(std::string_view language) {
+    static constexpr std::pair<std::string_view, std::string_view> kLocales[] = {
+        {"Italiano", "it"}, {"Deutsch", "de"}, {"Fran\xC3\xA7" "ais", "fr"}};
+    for (const auto& [name, locale] : kLocales)
+        if (language == name) return std::string(locale);
+    return {};
 }
 
 } // namespace telvari

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvari {
@@ -43,5 +44,10 @@ std::vector<std::filesystem::path> flagPictures(const std::filesystem::path& lan
 // before a default flag.
 std::vector<std::filesystem::path> flagPictures(const std::vector<std::filesystem::path>& languageFolders,
                                                 const std::string& language);
+
+// The locale whose translations of the toolkit's own texts (message box buttons, file
+// dialogs) go with a language of the configurator: "it", "de" or "fr" for the shipped
+// languages, empty for English and every other name.
+std::string toolkitLocale(std::string_view language);
 
 } // namespace telvari

@@ -1,6 +1,9 @@
 #include "update/BootProtocol.h"
 
-#include <array>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 namespace telvari::update::boot {
 namespace {
@@ -23,12 +26,12 @@ std::string resultText(Result r) {
     switch (r) {
     case Result::Ok:
         return "done";
-    case Result::ProtectionRefused:
-        return "the protection code was refused";
+    case Result::AuthenticationRefused:
+        return "the converter refused the authentication (the protection code does not match)";
     case Result::NoSession:
-        return "no session is open";
+        return "no session of this updater is open";
     case Result::OutOfRange:
-        return "the address range lies outside the converter's memory";
+        return "the address range lies outside the session's bank";
     case Result::BadRequest:
         return "the request was malformed";
     case Result::CrcMismatch:
@@ -37,8 +40,48 @@ std::string resultText(Result r) {
         return "the configuration image's general-block checksum does not hold";
     case Result::Unsupported:
         return "the memory or bank type is not supported";
+    case Result::Busy:
+        return "the converter is busy with another updater's session";
+    case Result::OutOfOrder:
+        return "the request is not the session's next one";
+    case Result::VersionRefused:
+        return "the converter speaks another protocol version";
     }
     return "unknown answer " + std::to_string(static_cast<int>(r));
+}
+
+const Bank* bankOf(std::uint8_t type) {
+    for (const Bank& b : kBanks)
+        if (b.type == type) return &b;
+    return nullptr;
+}
+
+bool inBank(const Bank& bank, std::uint32_t start, std::uint64_t length) {
+    return length > 0 && start >= bank.first && start < bank.end && length <= bank.end - start;
+}
+
+Mac sessionProof(const std::string& code, std::span<const std::uint8_t> nonce, std::uint32_t session,
+                 std::span<const std::uint8_t> openPayload) {
+    std::vector<std::uint8_t> message(nonce.begin(), nonce.end());
+    Writer w;
+    w.u32(session).bytes(openPayload);
+    const std::vector<std::uint8_t> rest = w.take();
+    message.insert(message.end(), rest.begin(), rest.end());
+    Mac mac{};
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), code.data(), static_cast<int>(code.size()), message.data(), message.size(),
+              mac.data(), &size) ||
+        size != mac.size())
+        mac.fill(0);
+    return mac;
+}
+
+bool sameMac(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool randomBytes(std::span<std::uint8_t> out) {
+    return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
 }
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
@@ -93,7 +136,7 @@ bool Reader::bytes(std::size_t n, std::span<const std::uint8_t>& out) {
 
 std::vector<std::uint8_t> encode(const Packet& p) {
     Writer w;
-    w.u8(kMagic0).u8(kMagic1).u8(kVersion).u8(p.command).u16(p.sequence).u32(p.session);
+    w.u8(kMagic0).u8(kMagic1).u8(p.version).u8(p.command).u16(p.sequence).u32(p.session);
     w.u16(static_cast<std::uint32_t>(p.payload.size())).bytes(p.payload);
     std::vector<std::uint8_t> out = w.take();
     const std::uint32_t crc = crc32(out);
@@ -105,17 +148,17 @@ std::vector<std::uint8_t> encode(const Packet& p) {
 std::optional<Packet> decode(std::span<const std::uint8_t> datagram) {
     if (datagram.size() < kHeaderSize + kCrcSize) return std::nullopt;
     Reader r(datagram);
-    std::uint8_t m0 = 0, m1 = 0, version = 0;
+    std::uint8_t m0 = 0, m1 = 0;
     std::uint16_t length = 0;
     Packet p;
     r.u8(m0);
     r.u8(m1);
-    r.u8(version);
+    r.u8(p.version);
     r.u8(p.command);
     r.u16(p.sequence);
     r.u32(p.session);
     r.u16(length);
-    if (m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
+    if (m0 != kMagic0 || m1 != kMagic1) return std::nullopt;
     if (datagram.size() != kHeaderSize + length + kCrcSize) return std::nullopt;
     std::span<const std::uint8_t> payload;
     std::uint32_t crc = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,49 +15,83 @@ namespace telvari::update::boot {
 
 inline constexpr std::uint8_t kMagic0 = 'T';
 inline constexpr std::uint8_t kMagic1 = 'B';
-inline constexpr std::uint8_t kVersion = 1;
+inline constexpr std::uint8_t kVersion = 2;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::size_t kCrcSize = 4;
 // The most data one write or read carries; the converter may announce less.
 inline constexpr std::size_t kMaxBlock = 1024;
 inline constexpr std::size_t kMaxProtectionCode = 64;
+inline constexpr std::size_t kNonceSize = 16;
+inline constexpr std::size_t kMacSize = 32;
 inline constexpr std::size_t kMaxDatagram = kHeaderSize + 16 + kMaxBlock + kCrcSize;
 
 enum class Command : std::uint8_t {
-    Open = 0x01,     // start a session: protection code, memory and bank
-    Erase = 0x02,    // erase a range
-    Write = 0x03,    // write one block
+    Open = 0x01,     // ask for a session over one bank's range; the answer is a challenge
+    Erase = 0x02,    // erase part of the session's range
+    Write = 0x03,    // write one block at an offset of the range
     Read = 0x04,     // read one block back
-    Finish = 0x05,   // the range is whole: the converter checks its CRC (and an image's checksum)
-    WriteCss = 0x06, // write the closing record that marks the section valid
-    GoToApp = 0x07,  // leave the boot loader and start the application
+    Finish = 0x05,   // the range is whole: the converter checks its CRC and commits it
+    Prove = 0x06,    // the answer to the challenge: an HMAC keyed by the protection code
 };
 inline constexpr std::uint8_t kReplyBit = 0x80;
 
 enum class Result : std::uint8_t {
     Ok = 0,
-    ProtectionRefused = 1,
-    NoSession = 2,
-    OutOfRange = 3,
+    AuthenticationRefused = 1, // the proof does not match any protection code
+    NoSession = 2,             // no session of this sender and number, or it has ended
+    OutOfRange = 3,            // outside the session's range, or a range outside the bank
     BadRequest = 4,
     CrcMismatch = 5,      // Finish: the memory does not hold what the updater sent
-    ImageChecksumBad = 6, // Finish at the configuration's address: the general block's sum
+    ImageChecksumBad = 6, // Finish of a configuration: the general block's sum
     Unsupported = 7,      // a memory or bank type the converter does not have
+    Busy = 8,             // another sender's session runs; the payload says how long it may last
+    OutOfOrder = 9,       // not the session's next request
+    VersionRefused = 10,  // the datagram carries another protocol version
 };
 std::string resultText(Result r);
+
+// What each bank type may cover in the converter's memory, and where its closing record
+// lies. Both ends check a session's range against this table; the record lies outside every
+// bank, so no request can write it.
+struct Bank {
+    std::uint8_t type;
+    std::uint32_t first;  // first address of the bank
+    std::uint32_t end;    // one past its last address
+    std::uint32_t record; // the closing record's address
+};
+inline constexpr std::uint32_t kMemorySize = 0x80000;
+inline constexpr std::uint32_t kProtectionArea = 0x78000; // to the end of the memory
+inline constexpr std::size_t kRecordSize = 13;
+inline constexpr std::array<Bank, 2> kBanks{{{1, 0x8000, 0x50000, 0x78100}, {2, 0x66000, 0x78000, 0x50100}}};
+const Bank* bankOf(std::uint8_t type);
+// True when [start, start + length) is a non-empty part of the bank.
+bool inBank(const Bank& bank, std::uint32_t start, std::uint64_t length);
 
 struct Packet {
     std::uint8_t command = 0;
     std::uint16_t sequence = 0;
     std::uint32_t session = 0;
     std::vector<std::uint8_t> payload;
+    std::uint8_t version = kVersion;
 };
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 std::vector<std::uint8_t> encode(const Packet& packet);
-// Nothing when the datagram is not one of ours: bad magic, version, length or CRC.
+// Nothing when the datagram is not one of ours: bad magic, length or CRC. A datagram of
+// another version decodes with that version, so that it can be refused by name.
 std::optional<Packet> decode(std::span<const std::uint8_t> datagram);
+
+// The proof of a session: HMAC-SHA-256 keyed by the protection code over the converter's
+// nonce, the session number and the Open request's payload, so a proof fits one challenge
+// and one range only.
+using Mac = std::array<std::uint8_t, kMacSize>;
+Mac sessionProof(const std::string& code, std::span<const std::uint8_t> nonce, std::uint32_t session,
+                 std::span<const std::uint8_t> openPayload);
+// A comparison whose time does not depend on where the two differ.
+bool sameMac(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
+// Fresh random bytes from the system's generator; false when it has none to give.
+bool randomBytes(std::span<std::uint8_t> out);
 
 // Little-endian payload building and reading.
 class Writer {

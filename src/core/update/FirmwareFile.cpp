@@ -1,9 +1,12 @@
 #include "update/FirmwareFile.h"
 
-#include "common/AtomicFile.h"
 #include "update/BootProtocol.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace telvari::update {
 
@@ -43,16 +46,52 @@ Status firmwareCode(std::span<const std::uint8_t> file, std::uint32_t startAddre
     return {};
 }
 
+namespace {
+
+// Reads a regular file of at most `limit` bytes. Opening does not wait for a FIFO's writer,
+// and a device or a FIFO is refused before a byte is read from it.
+Status readRegularFile(const std::filesystem::path& file, std::size_t limit, std::vector<std::uint8_t>& bytes) {
+    const std::string name = "\"" + file.string() + "\" ";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Status::failure(name + "cannot be opened: " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return Status::failure(name + "cannot be read: " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return Status::failure(name + "is not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) > limit)
+        return Status::failure(name + "holds " + std::to_string(info.st_size) + " bytes, more than the " +
+                               std::to_string(limit) + " its bank takes");
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Status::failure(name + "cannot be read: " + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return {};
+}
+
+} // namespace
+
 Status loadTransferData(const JobOperation& op, std::vector<std::uint8_t>& data) {
-    std::string bytes;
-    if (Status s = readWholeFile(op.file, bytes); !s) return s;
-    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                            bytes.size());
+    const boot::Bank* bank = boot::bankOf(op.bankType);
+    if (!bank || !boot::inBank(*bank, op.startAddress, 1))
+        return Status::failure("no bank of type " + std::to_string(op.bankType) + " holds " + hexText(op.startAddress));
+    const std::size_t room = bank->end - op.startAddress;
+    std::vector<std::uint8_t> raw;
+    if (Status s = readRegularFile(op.file, room + (op.bankType == kBankFirmware ? kFirmwareHeaderSize : 0), raw); !s)
+        return s;
     const std::string name = "\"" + op.file.string() + "\" ";
     if (op.bankType == kBankFirmware) {
         if (Status s = firmwareCode(raw, op.startAddress, data); !s) return Status::failure(name + s.error());
     } else {
-        data.assign(raw.begin(), raw.end());
+        data = std::move(raw);
     }
     if (data.empty()) return Status::failure(name + "holds nothing to load");
     return {};

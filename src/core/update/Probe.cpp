@@ -1,5 +1,9 @@
 #include "update/Probe.h"
 
+#include "update/IcmpEchoClient.h"
+
+#include <arpa/inet.h>
+
 namespace telvari::update {
 
 void Probe::PingReply(std::size_t bytesReceived) { pingRes_ = bytesReceived > 0 ? 1 : 2; }
@@ -16,17 +20,29 @@ bool Probe::Send_Ping(const std::string& host) {
     cancelled_ = false;
     openFailure_.reset();
     error_.reset();
+    address_.clear();
     if ((openFailure_ = client_.open())) return false;
     struct Closer {
         EchoClient& client;
         ~Closer() { client.close(); }
     } closer{client_};
 
+    // One look-up: a name that the name service answered differently later could send the
+    // update to another host than the one that answered the probe.
+    in_addr resolved{};
+    if (Status s = resolveIpv4(host, resolved); !s) {
+        error_ = s.error();
+        return false;
+    }
+    char dotted[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &resolved, dotted, sizeof dotted);
+    address_ = dotted;
+
     const std::int64_t t0 = clock_.nowMs();
     int answers = 0;
     do {
         const std::int64_t t1 = clock_.nowMs();
-        if (Status s = client_.send(host); !s) {
+        if (Status s = client_.send(address_); !s) {
             error_ = s.error();
             return false;
         }

@@ -51,8 +51,11 @@ public:
 
     Probe(EchoClient& client, ProbeClock& clock) : client_(client), clock_(clock) {}
 
-    // True exactly when the last echo request was answered with data.
+    // True exactly when the last echo request was answered with data. A name is resolved
+    // once, before the first request; every request goes to that address.
     bool Send_Ping(const std::string& host);
+    // The dotted address the last probe sent to; empty when it sent nothing.
+    const std::string& address() const { return address_; }
     // The reply event of one request: `bytesReceived` is 0 when its time-out passed.
     void PingReply(std::size_t bytesReceived);
 
@@ -76,6 +79,7 @@ private:
     bool cancelled_ = false;
     std::optional<OpenFailure> openFailure_;
     std::optional<std::string> error_;
+    std::string address_;
 };
 
 } // namespace telvari::update

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -49,15 +50,20 @@ Status UdpLink::send(std::span<const std::uint8_t> datagram) {
 
 std::optional<std::vector<std::uint8_t>> UdpLink::receive(int timeoutMs) {
     if (fd_ < 0) return std::nullopt;
-    pollfd p{fd_, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const int ready = ::poll(&p, 1, timeoutMs);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return std::nullopt;
         std::vector<std::uint8_t> buffer(boot::kMaxDatagram + 64);
         const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
-        // A refusal (nobody listens on that port) ends this wait like a time-out.
-        if (n < 0) return std::nullopt;
+        // A refusal (nobody listens on that port) says no more than silence: the try's
+        // time-out is waited out all the same, so that every try takes its announced time.
+        if (n < 0) continue;
         buffer.resize(static_cast<std::size_t>(n));
         return buffer;
     }

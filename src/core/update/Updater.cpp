@@ -35,7 +35,7 @@ const char* outcomeName(Outcome outcome) {
     case Outcome::NoAnswer:
         return "no answer";
     case Outcome::ProtectionRefused:
-        return "protection refused";
+        return "authentication refused";
     case Outcome::DeviceRefused:
         return "refused by the converter";
     case Outcome::VerifyMismatch:
@@ -44,6 +44,10 @@ const char* outcomeName(Outcome outcome) {
         return "cancelled";
     case Outcome::NetworkError:
         return "network error";
+    case Outcome::Busy:
+        return "converter busy";
+    case Outcome::VersionRefused:
+        return "protocol version refused";
     }
     return "unknown";
 }
@@ -97,6 +101,11 @@ std::optional<UpdaterResult> Updater::request(Command command, std::vector<std::
             if (!reply.data.u8(result))
                 return fail(Outcome::DeviceRefused, std::string(step) + ": empty answer");
             reply.result = static_cast<Result>(result);
+            if (p->version != boot::kVersion || reply.result == Result::VersionRefused)
+                return fail(Outcome::VersionRefused,
+                            std::string(step) + ": the converter speaks protocol version " +
+                                std::to_string(p->version) + " and refuses version " +
+                                std::to_string(boot::kVersion) + ", which this updater speaks");
             return std::nullopt;
         }
         if (attempt < timing_.retries) listener_.log(std::string(step) + ": no answer, asking again");
@@ -107,20 +116,27 @@ std::optional<UpdaterResult> Updater::request(Command command, std::vector<std::
                                        std::to_string(timing_.timeoutMs) + " ms");
 }
 
-UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op, std::size_t& block) {
+UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op, std::uint32_t length,
+                                   std::size_t& block) {
     std::random_device random;
+    const std::vector<std::uint8_t> open = boot::Writer()
+                                               .u32(job.protectionAddress)
+                                               .u8(op.memoryType)
+                                               .u8(op.bankType)
+                                               .u32(op.startAddress)
+                                               .u32(length)
+                                               .take();
+    // One session number for both ports: a challenge the first port answered unheard is
+    // renewed, not left to block the second.
+    session_ = random() | 1u;
     for (const std::uint16_t port : {op.port, op.portSec}) {
         if (Status s = link_.connect(op.address, port); !s) return fail(Outcome::NetworkError, s.error());
         peer_ = op.address;
         port_ = port;
-        session_ = random() | 1u;
+        sequence_ = 0;
         listener_.log("Connecting to " + formatIpv4(op.address) + " port " + std::to_string(port));
-        boot::Writer w;
-        w.u32(job.protectionAddress).u8(op.memoryType).u8(op.bankType);
-        w.u8(static_cast<std::uint32_t>(job.protection.size()));
-        w.bytes({reinterpret_cast<const std::uint8_t*>(job.protection.data()), job.protection.size()});
         Reply reply;
-        if (auto failed = request(Command::Open, w.take(), "Session", reply)) {
+        if (auto failed = request(Command::Open, open, "Session", reply)) {
             if (failed->outcome == Outcome::NoAnswer && port == op.port && op.portSec != op.port) {
                 listener_.log(failed->message + "; trying port " + std::to_string(op.portSec));
                 continue;
@@ -134,8 +150,24 @@ UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op
                     " ms each)";
             return *failed;
         }
-        if (reply.result == Result::ProtectionRefused)
-            return fail(Outcome::ProtectionRefused, "the converter refused the protection code");
+        std::uint32_t busyMs = 0;
+        if (reply.result == Result::Busy && reply.data.u32(busyMs))
+            return fail(Outcome::Busy, "the converter is busy with another updater's session; it ends within " +
+                                           std::to_string((busyMs + 999) / 1000) +
+                                           " s when that updater stops, then try again");
+        if (reply.result != Result::Ok)
+            return fail(Outcome::DeviceRefused,
+                        "the converter refused the session: " + boot::resultText(reply.result));
+        std::span<const std::uint8_t> nonce;
+        if (!reply.data.bytes(boot::kNonceSize, nonce))
+            return fail(Outcome::DeviceRefused, "the converter's challenge is malformed");
+        // The code itself never leaves this program: only a proof that fits this challenge.
+        const boot::Mac proof = boot::sessionProof(job.protection, nonce, session_, open);
+        if (auto failed = request(Command::Prove, {proof.begin(), proof.end()}, "Authentication", reply))
+            return *failed;
+        if (reply.result == Result::AuthenticationRefused)
+            return fail(Outcome::ProtectionRefused,
+                        "the converter refused the authentication: the protection code does not match");
         if (reply.result != Result::Ok)
             return fail(Outcome::DeviceRefused,
                         "the converter refused the session: " + boot::resultText(reply.result));
@@ -157,7 +189,7 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
     listener_.log("Loaded " + op.file.string() + ": " + std::to_string(length) + " bytes");
 
     std::size_t block = 0;
-    if (UpdaterResult r = openSession(job, op, block); r.outcome != Outcome::Success) return r;
+    if (UpdaterResult r = openSession(job, op, length, block); r.outcome != Outcome::Success) return r;
 
     Reply reply;
     auto refused = [&](const char* step) {
@@ -165,9 +197,7 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
     };
     if (op.erase) {
         listener_.log("Erasing " + std::to_string(length) + " bytes at " + hexText(op.startAddress));
-        if (auto f = request(Command::Erase, boot::Writer().u32(op.startAddress).u32(length).take(), "Erase",
-                             reply))
-            return *f;
+        if (auto f = request(Command::Erase, boot::Writer().u32(0).u32(length).take(), "Erase", reply)) return *f;
         if (reply.result != Result::Ok) return refused("Erase");
     }
 
@@ -176,7 +206,7 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
     for (std::size_t at = 0; at < data.size(); at += block) {
         const std::size_t n = std::min(block, data.size() - at);
         boot::Writer w;
-        w.u32(op.startAddress + static_cast<std::uint32_t>(at)).u16(static_cast<std::uint32_t>(n));
+        w.u32(static_cast<std::uint32_t>(at)).u16(static_cast<std::uint32_t>(n));
         w.bytes(std::span<const std::uint8_t>(data).subspan(at, n));
         if (auto f = request(Command::Write, w.take(), "Write", reply)) return *f;
         if (reply.result != Result::Ok) return refused("Write");
@@ -187,9 +217,8 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
     if (op.readBack) {
         for (std::size_t at = 0; at < data.size(); at += block) {
             const std::size_t n = std::min(block, data.size() - at);
-            const std::uint32_t address = op.startAddress + static_cast<std::uint32_t>(at);
             if (auto f = request(Command::Read,
-                                 boot::Writer().u32(address).u16(static_cast<std::uint32_t>(n)).take(),
+                                 boot::Writer().u32(static_cast<std::uint32_t>(at)).u16(static_cast<std::uint32_t>(n)).take(),
                                  "Read back", reply))
                 return *f;
             if (reply.result != Result::Ok) return refused("Read back");
@@ -200,29 +229,25 @@ UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& o
             if (diff.first != sent.end())
                 return fail(Outcome::VerifyMismatch,
                             "verification mismatch: the converter holds a different byte at " +
-                                hexText(address + static_cast<std::uint32_t>(diff.first - sent.begin())));
+                                hexText(op.startAddress + static_cast<std::uint32_t>(at + (diff.first - sent.begin()))));
             listener_.progress(data.size() + at + n, total);
         }
         listener_.log("Read back and verified");
     }
 
-    if (auto f = request(Command::Finish, boot::Writer().u32(op.startAddress).u32(length).u32(crc).take(),
-                         "Finish", reply))
+    // The converter checks the CRC, writes the closing record itself and ends the session.
+    if (auto f = request(Command::Finish,
+                         boot::Writer().u32(crc).u8(op.commandCss).u8(op.goToAppAfter ? 1 : 0).take(), "Finish",
+                         reply))
         return *f;
     if (reply.result != Result::Ok) return refused("Finish");
-
-    if (op.writeCss) {
-        boot::Writer w;
-        w.u32(op.addressCss).u8(op.commandCss).u32(op.startAddress).u32(length).u32(crc);
-        if (auto f = request(Command::WriteCss, w.take(), "CSS write", reply)) return *f;
-        if (reply.result != Result::Ok) return refused("CSS write");
-        listener_.log("CSS record written at " + hexText(op.addressCss));
-    }
-    if (op.goToAppAfter) {
-        if (auto f = request(Command::GoToApp, {}, "Go to application", reply)) return *f;
-        if (reply.result != Result::Ok) return refused("Go to application");
-        listener_.log("The converter starts its application");
-    }
+    listener_.log("Committed: the converter checked the CRC and wrote its closing record at " +
+                  hexText(boot::bankOf(op.bankType)->record));
+    std::uint8_t started = 0;
+    if (op.goToAppAfter)
+        listener_.log(reply.data.u8(started) && started
+                          ? "The converter starts its application"
+                          : "The converter stays in its boot loader: it holds no committed firmware");
     return {};
 }
 

@@ -37,11 +37,14 @@ enum class Outcome : int {
     BadParameters = 1,     // parameter file missing, unreadable or wrong
     FileProblem = 2,       // a file to load is missing, unreadable or not what it claims
     NoAnswer = 3,          // the converter did not answer within the time-outs
-    ProtectionRefused = 4, // the converter refused the protection code
+    ProtectionRefused = 4, // the converter refused the authentication: the protection code differs
     DeviceRefused = 5,     // the converter refused a step (range, CRC, image checksum)
     VerifyMismatch = 6,    // the read-back differs from the file
     Cancelled = 7,
     NetworkError = 8, // no socket, or a send failed
+    Busy = 9,         // another updater's session runs on the converter
+    // 10 to 15 belong to telvari-cli update's own steps.
+    VersionRefused = 16, // the converter speaks another protocol version
 };
 
 struct UpdaterResult {
@@ -74,7 +77,8 @@ private:
     };
 
     UpdaterResult runOperation(const UpdaterJob& job, const JobOperation& op);
-    UpdaterResult openSession(const UpdaterJob& job, const JobOperation& op, std::size_t& block);
+    UpdaterResult openSession(const UpdaterJob& job, const JobOperation& op, std::uint32_t length,
+                              std::size_t& block);
     // Sends one request and waits for its answer, asking again after each time-out.
     std::optional<UpdaterResult> request(boot::Command command, std::vector<std::uint8_t> payload,
                                          const char* step, Reply& reply);

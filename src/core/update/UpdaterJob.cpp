@@ -64,6 +64,9 @@ public:
         }
         for (std::size_t i = 0; i < 4; ++i)
             out[i] = static_cast<std::uint8_t>(std::stoi(parts[i]));
+        // Addresses no single converter answers from: the updater would talk to whoever replies.
+        if (out == Ipv4{0, 0, 0, 0} || out == Ipv4{255, 255, 255, 255} || (out[0] >= 224 && out[0] <= 239))
+            fail(name, "\"" + *t + "\" is not the address of one device (unspecified, broadcast or multicast)");
         return out;
     }
 
@@ -131,6 +134,9 @@ Status parseUpdaterJob(const pugi::xml_document& doc, const std::string& label, 
                    "\"1\" is not supported: the converter must already be in its boot loader");
         if (o.flag("Ope_GoToApp_Before")) o.fail("Ope_GoToApp_Before", "\"1\" is not supported");
         op.address = o.address("Ope_IP_Address", &job.device);
+        if (o.ok() && op.address != job.device)
+            o.fail("Ope_IP_Address", "\"" + formatIpv4(op.address) + "\" differs from IP_Address_Dev \"" +
+                                         formatIpv4(job.device) + "\"");
         op.port = static_cast<std::uint16_t>(o.number("Ope_Port", 65535));
         op.portSec = static_cast<std::uint16_t>(o.number("Ope_Port_Sec", 65535));
         op.erase = o.flag("Ope_Erase_Memory");
@@ -144,10 +150,15 @@ Status parseUpdaterJob(const pugi::xml_document& doc, const std::string& label, 
         if (o.ok() && op.bankType != kBankFirmware && op.bankType != kBankConfiguration)
             o.fail("Ope_Bank_Type",
                    "\"" + std::to_string(op.bankType) + "\" is neither 1 (firmware) nor 2 (configuration)");
+        if (const boot::Bank* bank = boot::bankOf(op.bankType); o.ok() && !boot::inBank(*bank, op.startAddress, 1))
+            o.fail("Ope_Start_Address", hexText(op.startAddress) + " lies outside bank type " +
+                                            std::to_string(op.bankType) + " (" + hexText(bank->first) + " to " +
+                                            hexText(bank->end - 1) + ")");
         op.readBack = o.flag("Ope_Read_Back");
         op.writeCss = o.flag("Ope_Write_CSS");
         op.addressCss = o.number("Ope_Address_CSS", 0xFFFFFFFF);
-        op.commandCss = static_cast<std::uint8_t>(o.number("Ope_Command_CSS", 255));
+        // 0xFF is what an empty closing record holds.
+        op.commandCss = static_cast<std::uint8_t>(o.number("Ope_Command_CSS", 254));
         op.goToAppAfter = o.flag("Ope_GoToApp_After");
         if (o.ok() && (op.port == 0 || op.portSec == 0))
             o.fail(op.port == 0 ? "Ope_Port" : "Ope_Port_Sec", "is 0");

@@ -2,6 +2,8 @@
 
 #include "app/TFAbout.h"
 #include "app/TFSoftOptions.h"
+#include "common/Look.h"
+#include "common/Prompter.h"
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/EdsExportStep.h"
@@ -20,6 +22,10 @@
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
 
+#include <QTimer>
+
+#include <cstdio>
+
 namespace telvari::gui {
 
 Application::Application(const std::filesystem::path& programFolder, Prompter& prompter,
@@ -27,14 +33,20 @@ Application::Application(const std::filesystem::path& programFolder, Prompter& p
     : Application(Folders::portable(programFolder), prompter, std::move(openUrl)) {}
 
 Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare::UrlOpener openUrl)
-    : shell_(std::move(folders)), startUpStatus_(shell_.startUp()) {
+    : shell_(std::move(folders)), startUpStatus_(shell_.startUp()), prompter_(prompter) {
+    toolkitTexts_.use(shell_.settings.language);
     mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, openUrl);
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());
     about_ = std::make_unique<TFAbout>(openUrl, mainWindow_.get());
     TFTelvarieFirmWare* main = mainWindow_.get();
     softOptions_ = std::make_unique<TFSoftOptions>(
-        shell_, prompter, main->HTTP(), [main] { main->Change_Language(); }, openUrl, main);
+        shell_, prompter, main->HTTP(),
+        [this, main](const std::string& language) {
+            toolkitTexts_.use(language);
+            main->Change_Language();
+        },
+        openUrl, main);
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
@@ -94,6 +106,15 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
                            sdoServerCanopen_.get(),
                            bacnetAccess_.get()};
     mainWindow_->setForms(std::move(forms));
+}
+
+void Application::show() {
+    mainWindow_->show();
+    if (startUpStatus_) return;
+    std::fprintf(stderr, "telvari: %s\n", startUpStatus_.error().c_str());
+    // Once the window is on the screen, so that the warning has a window to stand over.
+    QTimer::singleShot(0, mainWindow_.get(),
+                       [this] { prompter_.warning(mainWindow_.get(), qs(startUpStatus_.text(shell_.texts))); });
 }
 
 Application::~Application() {

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "app/TFTelvarieFirmWare.h"
+#include "app/ToolkitTexts.h"
 
 #include <filesystem>
 #include <memory>
@@ -67,10 +68,15 @@ public:
     TFBACnetAccess& bacnetAccess() { return *bacnetAccess_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
+    // Shows the main window; a language file that could not be read at start-up is then
+    // reported in a warning over it.
+    void show();
 
 private:
     Shell shell_;
     Status startUpStatus_;
+    Prompter& prompter_;
+    ToolkitTexts toolkitTexts_;
     std::unique_ptr<TFTelvarieFirmWare> mainWindow_;
     std::unique_ptr<TFNew_Project> newProject_;
     std::unique_ptr<TFOpenConf> openConf_;

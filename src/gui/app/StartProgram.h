@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace telvari::gui {
 
 inline constexpr int kStartProgramLimitMs = 150000;
@@ -12,6 +14,9 @@ inline constexpr int kStartProgramLimitMs = 150000;
 // While waiting, windows repaint but user input is dropped. `tipo` 0 asks for the program's
 // window to be shown; on this platform a program's windows cannot be hidden from outside,
 // so every value starts it the same way.
-void Start_Program(const QString& NomeSW, const QString& Parameter, int tipo, int limitMs = kStartProgramLimitMs);
+// Gives the program's exit code; nothing when it could not be started, was still running at
+// the limit, or ended on a signal.
+std::optional<int> Start_Program(const QString& NomeSW, const QString& Parameter, int tipo,
+                                 int limitMs = kStartProgramLimitMs);
 
 } // namespace telvari::gui

@@ -62,7 +62,7 @@ QPixmap flagPixmap(const std::vector<std::filesystem::path>& pictures) {
 } // namespace
 
 TFSoftOptions::TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& http,
-                             std::function<void()> changeLanguage, UrlOpener openUrl, QWidget* parent)
+                             LanguageChange changeLanguage, UrlOpener openUrl, QWidget* parent)
     : FirstShowDialog(parent), shell_(shell), prompter_(prompter), http_(http), changeLanguage_(std::move(changeLanguage)),
       openUrl_(std::move(openUrl)) {
     setObjectName(QStringLiteral("FSoftOptions"));
@@ -249,7 +249,7 @@ void TFSoftOptions::LangClick(int slot) {
     shell_.settings.language = chosen;
     const Status loaded = shell_.Load_Language();
     shell_.settings.language = previous;
-    if (changeLanguage_) changeLanguage_();
+    if (changeLanguage_) changeLanguage_(chosen);
     showSelectedLanguage();
     if (!loaded) prompter_.error(this, qs(loaded.text(shell_.texts)));
 }
@@ -296,15 +296,35 @@ void TFSoftOptions::Btn_OKClick() {
     accept();
 }
 
+int TFSoftOptions::slotOf(const QObject* watched) const {
+    for (std::size_t k = 0; k < I_L.size(); ++k)
+        if (watched == I_L[k] || watched == L_L[k]) return static_cast<int>(k);
+    return -1;
+}
+
+bool TFSoftOptions::slotUnder(int slot, const QObject* watched, const QPoint& globalPos) const {
+    for (const QLabel* part : {I_L[static_cast<std::size_t>(slot)], L_L[static_cast<std::size_t>(slot)]})
+        if ((part == watched || part->isVisible()) && part->rect().contains(part->mapFromGlobal(globalPos)))
+            return true;
+    return false;
+}
+
 bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        for (std::size_t k = 0; k < I_L.size(); ++k) {
-            if (watched == I_L[k] || watched == L_L[k]) {
-                LangClick(static_cast<int>(k) + 1);
-                return true;
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if ((press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (const int slot = slotOf(watched); slot >= 0) {
+            if (press) {
+                pressedSlot_ = slot;
+            } else {
+                const bool chosen = pressedSlot_ == slot && slotUnder(slot, watched, mouse->globalPosition().toPoint());
+                pressedSlot_ = -1;
+                if (chosen) LangClick(slot + 1);
             }
+            return true;
         }
-        if (watched == LL_Check_Update && checkResult_ == CheckResult::Newer) {
+        if (release && watched == LL_Check_Update && checkResult_ == CheckResult::Newer) {
             LL_Check_UpdateLinkClick();
             return true;
         }

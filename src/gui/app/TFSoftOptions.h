@@ -35,8 +35,10 @@ class TFSoftOptions final : public FirstShowDialog, public LanguageForm {
 public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
-    // `changeLanguage` refreshes the texts of every window after the table was rebuilt.
-    TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& http, std::function<void()> changeLanguage,
+    // `changeLanguage` refreshes the texts of every window after the table was rebuilt for
+    // the language it is given.
+    using LanguageChange = std::function<void(const std::string& language)>;
+    TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& http, LanguageChange changeLanguage,
                   UrlOpener openUrl, QWidget* parent = nullptr);
 
     void Set_Lang() override;
@@ -70,11 +72,16 @@ private:
     void showSelectedLanguage();
     void showPageNumber();
     void showCheckResult();
+    // The language slot (from 0) whose flag or name `watched` is; -1 for any other object.
+    int slotOf(const QObject* watched) const;
+    // Whether `globalPos` lies on the slot's flag or name (the one that took the press counts
+    // even when it shows nothing).
+    bool slotUnder(int slot, const QObject* watched, const QPoint& globalPos) const;
 
     Shell& shell_;
     Prompter& prompter_;
     VersionQuery& http_;
-    std::function<void()> changeLanguage_;
+    LanguageChange changeLanguage_;
     UrlOpener openUrl_;
 
     std::vector<std::string> SL_Languages_;
@@ -84,6 +91,9 @@ private:
     int shownPage_ = 1;
     int pageCount_ = 1;
     CheckResult checkResult_ = CheckResult::None;
+    // The slot the left button went down on; a language is chosen, as a button is clicked,
+    // only when the button comes up over the same slot.
+    int pressedSlot_ = -1;
 
     QLabel* L_SW_Desc;
     QTabWidget* PC_Options;

@@ -33,6 +33,7 @@ namespace {
 constexpr int kClientWidth = 694;
 constexpr int kStepButtonWidth = 170;
 constexpr int kStepButtonHeight = 36;
+constexpr int kUpdateLinkWidth = 294;
 
 // Step buttons of the other converter variants: name, and the table texts of caption and
 // hint where they have them (the others keep their built-in caption). The Modbus access
@@ -93,7 +94,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
 
     LL_Update = new QLabel(this);
     LL_Update->setObjectName(QStringLiteral("LL_Update"));
-    LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->setGeometry(208, 19, kUpdateLinkWidth, 17);
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->hide();
     LL_Update->setEnabled(false);
@@ -213,6 +214,9 @@ void TFTelvarieFirmWare::Set_Lang() {
     Btn_DALI_Access->setText(qs(t[21]));
     Btn_DALI_Access->setToolTip(hintText(t[25]));
     LL_Update->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(qs(t[19]).toHtmlEscaped()));
+    // As wide as its text needs, up to the options buttons; never narrower than its place.
+    LL_Update->resize(std::clamp(LL_Update->sizeHint().width(), kUpdateLinkWidth, Btn_Info->x() - LL_Update->x()),
+                      LL_Update->height());
     for (std::size_t i = 0; i < std::size(kVariantButtons); ++i) {
         if (kVariantButtons[i].captionText < 0) continue;
         variantButtons_[i]->setText(qs(t[kVariantButtons[i].captionText]));

@@ -3,30 +3,31 @@
 #include "app/BuildConfig.h"
 #include "app/Product.h"
 #include "app/VersionCheck.h"
+#include "app/HttpGet.h"
 #include "common/DropUserInput.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include <QDir>
+#include <QPluginLoader>
+
+#include <cstdio>
 
 namespace telvari::gui {
 namespace {
 
-// The answer is one short line; anything far longer is not the version server speaking.
+// The answer is one short line; only its first 4 KB are read and looked at.
 constexpr qint64 kMaxAnswerBytes = 4096;
 
 } // namespace
 
 VersionQuery::VersionQuery(QObject* parent)
-    : QObject(parent), http_(new QNetworkAccessManager(this)), server_(QString::fromLatin1(build::kVersionUrl)) {
+    : QObject(parent), plugin_(new QPluginLoader(this)), server_(QString::fromLatin1(build::kVersionUrl)) {
     setObjectName(QStringLiteral("HTTP1"));
-    // Straight to the server, as the question has always gone; no proxy of the
-    // environment takes part.
-    http_->setProxy(QNetworkProxy::NoProxy);
+}
+
+QString VersionQuery::pluginFile() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QString::fromLatin1(build::kPluginsFromProgram) + QStringLiteral("/telvari-http.so"));
 }
 
 void VersionQuery::setTimeouts(int connectMs, int readMs) {
@@ -40,63 +41,33 @@ QUrl VersionQuery::requestUrl() const {
 
 std::optional<std::string> VersionQuery::fetch() {
     if (pending_) return std::nullopt;
+    if (plugin_->fileName().isEmpty()) plugin_->setFileName(pluginFile());
+    auto* http = qobject_cast<HttpGet*>(plugin_->instance());
+    if (!http) {
+        // A missing or broken library is a failed check, like a server that cannot be reached.
+        std::fprintf(stderr, "telvari: %s\n", qPrintable(plugin_->errorString()));
+        return std::nullopt;
+    }
     pending_ = true;
-
-    QNetworkRequest request(requestUrl());
-    // Qt speaks HTTP/1.1 at the least; every server that answers 1.0 answers that too.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-
-    QNetworkReply* reply = http_->get(request);
-    QEventLoop loop;
-    QTimer silence;
-    silence.setSingleShot(true);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    bool tooLong = false;
-    const auto giveUp = [&](bool* why) {
-        *why = true;
-        reply->abort();
+    // The two headers the server has always been asked with; Host, Connection and
+    // Accept-Encoding are what HTTP/1.1 adds, and no others are sent.
+    const HttpGet::Headers headers{
+        {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+        {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+        {"Accept-Encoding", "identity"},
+        {"Connection", "close"},
     };
-    // Until the request is out, the connect limit runs; then each silence of the server
-    // may last the read limit, and the whole exchange both limits together.
-    connect(&silence, &QTimer::timeout, &loop, [&] { giveUp(&timedOut); });
-    connect(&deadline, &QTimer::timeout, &loop, [&] { giveUp(&timedOut); });
-    connect(reply, &QNetworkReply::requestSent, &loop, [&] { silence.start(readMs_); });
-    connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes) return giveUp(&tooLong);
-        silence.start(readMs_);
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    silence.start(connectMs_);
-    deadline.start(connectMs_ + readMs_);
-    if (!reply->isFinished()) {
+    QByteArray body;
+    bool ok = false;
+    {
         // The window keeps painting while it waits, but clicks and keys go nowhere: they
         // would act on a window that cannot yet show their outcome.
         const DropUserInput dropInput;
-        loop.exec();
+        ok = http->get(requestUrl(), headers, {connectMs_, readMs_, kMaxAnswerBytes}, &body);
     }
-    silence.stop();
-    deadline.stop();
-    // The wait also ends when the program quits; the question is then given up.
-    if (!reply->isFinished()) giveUp(&timedOut);
-
-    std::optional<std::string> answer;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!timedOut && !tooLong && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray body = reply->readAll();
-        answer = body.toStdString();
-    }
-    reply->deleteLater();
     pending_ = false;
-    return answer;
+    if (!ok) return std::nullopt;
+    return body.toStdString();
 }
 
 bool VersionQuery::Check_Version() {

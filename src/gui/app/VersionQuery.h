@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-class QNetworkAccessManager;
+class QPluginLoader;
 
 namespace telvari::gui {
 
@@ -30,6 +30,10 @@ public:
 
     bool pending() const { return pending_; }
 
+    // The HTTP library the check opens: beside the program when portable, in
+    // ../lib/telvari when installed; always from the program's own folder.
+    static QString pluginFile();
+
     // Sends the question and waits for the answer, dropping the user's clicks and keys
     // meanwhile. Gives the body of a successful answer, nothing on any failure or while a
     // check is pending.
@@ -40,7 +44,7 @@ public:
     bool Check_Version();
 
 private:
-    QNetworkAccessManager* http_;
+    QPluginLoader* plugin_;
     QUrl server_;
     int connectMs_ = 5000;
     int readMs_ = 5000;

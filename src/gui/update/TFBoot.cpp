@@ -216,7 +216,8 @@ Status TFBoot::Get_Type_Dev(int& typeDev) const {
 
 bool TFBoot::Compile_XML_Parameter(int Type_dev) {
     update::UpdaterParameters p;
-    p.ipAddress = shell_.settings.ipAddress;
+    // The address that answered the probe; the remembered text may be a name.
+    p.ipAddress = probe_ && !probe_->address().empty() ? probe_->address() : shell_.settings.ipAddress;
     p.option = shell_.updateOptionIndex;
     p.readBack = shell_.updateReadBack;
     p.typeDev = Type_dev;
@@ -238,6 +239,7 @@ void TFBoot::Btn_UpdateClick() {
         ~Busy() { flag = false; }
     } busy{busy_};
     cancelRequested_ = false;
+    lastUpdaterExit_.reset();
 
     // The choices are taken as they stand at the click; what is typed during the probe
     // changes nothing of this update.
@@ -263,7 +265,7 @@ void TFBoot::Btn_UpdateClick() {
     }
     if (!Compile_XML_Parameter(typeDev)) return;
     const std::filesystem::path updater = shell_.updaterProgram();
-    Start_Program(QString::fromStdString(updater.string()), QString(), 0);
+    lastUpdaterExit_ = Start_Program(QString::fromStdString(updater.string()), QString(), 0);
 }
 
 } // namespace telvari::gui

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -59,6 +60,9 @@ public:
     bool busy() const { return busy_; }
     // The four address texts as typed, joined with ".".
     std::string typedAddress() const;
+    // The updater's exit code after the last update; nothing when it could not be started,
+    // outlasted the wait or ended on a signal. The dialog shows nothing of it.
+    std::optional<int> lastUpdaterExit() const { return lastUpdaterExit_; }
 
     // Tests put a fake in place of the ICMP socket.
     void setEchoClientFactory(EchoClientFactory factory) { echoClientFactory_ = std::move(factory); }
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<WindowClock> clock_;
     std::unique_ptr<update::Probe> probe_;
     bool busy_ = false;
+    std::optional<int> lastUpdaterExit_;
     bool cancelRequested_ = false;
 
     QLabel* L_SW_Desc = nullptr;

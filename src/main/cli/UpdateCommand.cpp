@@ -24,7 +24,7 @@ extern char** environ;
 namespace telvari::cli {
 namespace {
 
-// Exit codes of the command's own steps; the updater's codes (0 to 8) pass through.
+// Exit codes of the command's own steps; the updater's codes (0 to 9, 16) pass through.
 enum : int {
     kImageNotMade = 10,
     kAddressRefused = 11,
