@@ -187,6 +187,28 @@ private slots:
         QVERIFY(!f.page().isVisible());
     }
 
+    // The close box while a cell is being typed into: the typed text is a change like any
+    // other, so the question comes, and No keeps the text in its cell.
+    void closeBoxKeepsTheTextOfAnOpenCellEditor() {
+        Fixture f(kKnx);
+        f.open();
+        auto* view = f.page().findChild<GridView*>();
+        GridModel& m = view->gridModel();
+        const QModelIndex cell = firstTextCell(m);
+        QVERIFY(cell.isValid());
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText("12345");
+        f.prompter.answers = {false};
+        f.page().close();
+        QCOMPARE(said(f.prompter), QStringList{kExitQuestion});
+        QVERIFY(f.page().isVisible());
+        QCOMPARE(m.data(cell).toString(), QStringLiteral("12345"));
+        f.page().reject();
+    }
+
     // The message about an unreadable file comes over the painted page, not before it.
     void unreadableFileMessageComesAfterThePaint_data() {
         QTest::addColumn<const PageCase*>("pageCase");

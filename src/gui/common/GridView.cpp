@@ -273,6 +273,14 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (current.isValid()) grid().setCurrent(GridModel::gridRow(current), GridModel::gridCol(current));
 }
 
+void GridView::commitOpenEditor() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Enter in an editor ends with SubmitModelCache: it commits, then moves on like Enter
     // on the grid itself.

@@ -53,6 +53,9 @@ public:
     void setCellHelpers(bool on);
     bool cellHelpers() const { return cellHelpers_; }
 
+    // Takes the text of an open cell editor into its cell and closes the editor, as leaving
+    // the cell would.
+    void commitOpenEditor();
     // Makes the grid's current cell the view's.
     void showGridCurrent();
     // After the page changed the grid's contents directly: the cells, or everything with the

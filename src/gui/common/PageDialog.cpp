@@ -69,6 +69,8 @@ void PageDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void PageDialog::closeEvent(QCloseEvent* event) {
+    // A cell being typed into is typed work too: it counts as a change, and No keeps it.
+    for (GridView* view : findChildren<GridView*>()) view->commitOpenEditor();
     if (isVisible() && changedSinceShown() && !prompter_.confirm(this, qs(texts_[kExitWithoutSaving]))) {
         event->ignore();
         return;
