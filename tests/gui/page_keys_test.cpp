@@ -36,6 +36,15 @@ QModelIndex firstTextCell(const GridModel& m) {
     return {};
 }
 
+// Opens the cell's editor and types into it without closing it; the editor, or none.
+QLineEdit* typeIntoOpenEditor(GridView& view, const QModelIndex& cell, const QString& text) {
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto* editor = view.findChild<QLineEdit*>();
+    if (editor) editor->setText(text);
+    return editor;
+}
+
 // Types into the page's first grid, through its model as an editor does.
 void editGrid(QDialog& page) {
     auto* view = page.findChild<GridView*>();
@@ -173,11 +182,8 @@ private slots:
         const QModelIndex cell = firstTextCell(m);
         QVERIFY(cell.isValid());
         const QString before = m.data(cell).toString();
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* editor = view->findChild<QLineEdit*>();
+        QLineEdit* editor = typeIntoOpenEditor(*view, cell, "12345");
         QVERIFY(editor);
-        editor->setText("12345");
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(view->findChildren<QLineEdit*>().isEmpty() || !view->findChild<QLineEdit*>()->isVisible());
         QVERIFY(f.page().isVisible());
@@ -196,11 +202,7 @@ private slots:
         GridModel& m = view->gridModel();
         const QModelIndex cell = firstTextCell(m);
         QVERIFY(cell.isValid());
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* editor = view->findChild<QLineEdit*>();
-        QVERIFY(editor);
-        editor->setText("12345");
+        QVERIFY(typeIntoOpenEditor(*view, cell, "12345"));
         f.prompter.answers = {false};
         f.page().close();
         QCOMPARE(said(f.prompter), QStringList{kExitQuestion});
