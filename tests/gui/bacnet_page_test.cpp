@@ -45,7 +45,7 @@ const QByteArray kEde = kEdeHead +
                         "FAN;1200;Fan;4;3;Fan on/off;;;;Y;N;;;;;\r\n";
 
 struct PageFixture : PlantPageFixture<TFBACnetAccess> {
-    PageFixture() : PlantPageFixture(&Application::bacnetAccess) {
+    PageFixture() : PlantPageFixture("Btn_Set_BACnet_Access") {
         page().setFileChooser([this](QWidget*, const QString& folder) {
             askedIn << folder;
             return chosen;
