@@ -85,7 +85,7 @@ Application::~Application() {
     profinetExport_.reset();
     profinetFileName_.reset();
     snmpMibExport_.reset();
-    while (!tablePages_.empty()) tablePages_.pop_back();
+    tablePages_.clear();
     boot_.reset();
     daliAccess_.reset();
     parGen_.reset();

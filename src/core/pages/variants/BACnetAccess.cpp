@@ -96,10 +96,9 @@ constexpr GridDef kGrids[] = {
      .columns = kWriteColumns, .keyColumn = B::WrKey, .enable = kEnabled, .insertMarksFirst = true,
      .deleteQuestion = 1436, .errorPrefix = 1446},
 };
-// clang-format on
-
 constexpr PageDef kPage{.file = ProjectFile::BacnetMasterAccess, .captionText = 1400, .root = "BACnet_Master_Access",
                         .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
+// clang-format on
 
 // The texts of the destination check, which the two tables word alike under their own
 // indices.

@@ -66,12 +66,11 @@ constexpr GridDef kTransmitGrids[] = {
     {.name = "ACG_CAN_Transmit", .rows = C::kRows, .columns = kTransmitColumns, .keyColumn = C::CobId,
      .enable = kEnabled, .insertMarksFirst = true, .deleteQuestion = 2161, .errorPrefix = 2147},
 };
-// clang-format on
-
 constexpr PageDef kReceivePage{.file = ProjectFile::CanRecFrames, .captionText = 2000, .root = "Receive_Frames",
                                .versionComment = "SW_VERSION = 1.000", .grids = kReceiveGrids};
 constexpr PageDef kTransmitPage{.file = ProjectFile::CanSendFrames, .captionText = 2100, .root = "Transmit_Frames",
                                 .versionComment = "SW_VERSION = 1.000", .grids = kTransmitGrids};
+// clang-format on
 
 // What the checks of the two pages differ in: texts, columns and the array size.
 struct Steps {

@@ -51,10 +51,9 @@ constexpr GridDef kGrids[] = {
      .columns = kTransmitColumns, .keyColumn = P::TxCobId, .deleteQuestion = 2291, .errorPrefix = 2268,
      .cellHelpers = true, .rowClick = true},
 };
-// clang-format on
-
 constexpr PageDef kPage{.file = ProjectFile::PdoCanopen, .captionText = 2200, .root = "PDO_CANopen",
                         .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
+// clang-format on
 
 // What the checks of the two grids differ in: the last column, the texts and the limits.
 struct Steps {

@@ -86,12 +86,11 @@ constexpr GridDef kServerGrids[] = {
     {.name = "sgb", .tabName = "TS_SDO_Write", .tabText = 2415, .section = "SDO_Write", .rows = S::kServerRows,
      .columns = kServerWrite, .keyColumn = S::SvIndex, .deleteQuestion = 2465, .errorPrefix = 2450},
 };
-// clang-format on
-
 constexpr PageDef kClientPage{.file = ProjectFile::SdoClientCanopen, .captionText = 2300, .root = "SDO_Client_CANopen",
                               .versionComment = "SW_VERSION = 1.000", .grids = kClientGrids};
 constexpr PageDef kServerPage{.file = ProjectFile::SdoServerCanopen, .captionText = 2400, .root = "SDO_Server_CANopen",
                               .versionComment = "SW_VERSION = 1.000", .grids = kServerGrids};
+// clang-format on
 
 // One grid's steps: its columns (negative where the grid has none), texts and limits.
 struct Steps {

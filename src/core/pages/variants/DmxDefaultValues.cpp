@@ -22,10 +22,9 @@ constexpr ColumnDef kColumns[D::kColumns] = {
 constexpr GridDef kGrids[] = {
     {.name = "ACG_DMX_Def_Val", .rows = D::kMaxChannels, .columns = kColumns, .errorPrefix = 1307},
 };
-// clang-format on
-
 constexpr PageDef kPage{.file = ProjectFile::DmxDefaultValues, .captionText = 1300, .root = "DMX_Default_Values",
                         .rowElement = "Row", .grids = kGrids};
+// clang-format on
 
 } // namespace
 

@@ -53,10 +53,9 @@ constexpr GridDef kGrids[] = {
      .keyColumn = K::SourceAdd, .enable = {.column = K::Enable, .trim = true}, .insertMarksFirst = true,
      .deleteQuestion = 2660, .errorPrefix = 2648, .cellHelpers = true, .rowClick = true},
 };
-// clang-format on
-
 constexpr PageDef kPage{.file = ProjectFile::KnxSetAccess, .captionText = 2600, .root = "BACnet_to_KNX",
                         .versionComment = "SW_VERSION = 1.707", .grids = kGrids};
+// clang-format on
 
 bool isPriority(std::string_view text) {
     return std::find(kPriorities.begin(), kPriorities.end(), text) != kPriorities.end();

@@ -74,10 +74,9 @@ constexpr GridDef kGrids[] = {
      .rows = M::kRows, .columns = kWriteColumns, .keyColumn = M::WrIp, .enable = kEnabled, .deleteQuestion = 1161,
      .errorPrefix = 1138, .rowClick = true},
 };
-// clang-format on
-
 constexpr PageDef kPage{.file = ProjectFile::ModbusTcpMasterSetAccess, .captionText = 1100,
                         .root = "PROFINET_Master_to_Modbus_TCP_Master", .grids = kGrids};
+// clang-format on
 
 // What the checks of the two grids differ in: columns, texts and limits.
 struct Steps {

@@ -69,10 +69,9 @@ constexpr GridDef kGrids[] = {
      .rows = S::kRows, .columns = kWriteColumns, .keyColumn = S::WrCommunity, .enable = kEnabled,
      .insertMarksFirst = true, .deleteQuestion = 1975, .errorPrefix = 1960, .cellHelpers = true},
 };
-// clang-format on
-
 constexpr PageDef kPage{.file = ProjectFile::SnmpTrap, .captionText = 1900, .root = "SNMP_Trap",
                         .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
+// clang-format on
 
 // What the checks of the two grids differ in: columns and texts.
 struct Steps {
