@@ -58,8 +58,10 @@ void checkTablePage(const VariantStep& step, const fs::path& folder, const TextT
     ProjectFiles files;
     files.setFolder(folder);
     page->readProject(files);
-    if (Status s = page->load(file); !s) problems.push_back({name, s.text(texts)});
-    else if (const std::optional<CheckMessage> m = page->Controllo_dati()) problems.push_back({name, m->format(texts)});
+    if (Status s = page->load(file); !s)
+        problems.push_back({name, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page->Controllo_dati())
+        problems.push_back({name, m->format(texts)});
 }
 
 } // namespace
