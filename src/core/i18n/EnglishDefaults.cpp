@@ -6,7 +6,7 @@ namespace {
 
 using Entry = std::pair<int, const char*>;
 
-// Sized by its entries: a fixed size larger than the list would add empty entries.
+// Sized by its entries, so that no empty entry can follow them.
 const Entry kDefaults[] = {
     {0, "Begin"},
     {1, "Step 1"},

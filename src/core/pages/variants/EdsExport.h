@@ -11,10 +11,6 @@ namespace telvari {
 class TextTable;
 }
 
-// The CANopen electronic data sheet of a project: the converter's fixed communication
-// objects, its receive and transmit PDOs with the data objects they map, and one
-// manufacturer object per index of its SDO server list. The lists are read and checked by
-// the PDO and SDO server pages' own models, so a file those pages refuse is refused here.
 namespace telvari::variants::msg {
 // Server objects that an EDS file cannot carry, each naming the rows.
 inline constexpr int kEdsObjectTwice = 10050;    // row, row, grid, index, sub-index
@@ -22,6 +18,10 @@ inline constexpr int kEdsNByteDiffers = 10051;   // row, grid, row, grid, index,
 inline constexpr int kEdsSubZeroBeside = 10052;  // row, grid, index (sub-index 0), row, grid, sub-index
 } // namespace telvari::variants::msg
 
+// The CANopen electronic data sheet of a project: the converter's fixed communication
+// objects, its receive and transmit PDOs with the data objects they map, and one
+// manufacturer object per index of its SDO server list. The lists are read and checked by
+// the PDO and SDO server pages' own models, so a file those pages refuse is refused here.
 namespace telvari::variants::eds {
 
 struct Pdo {

@@ -88,7 +88,7 @@ bool isIntType(std::string_view type) { return equalsIgnoringCase(type, "INT"); 
 
 std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
     if (Check_Error_CommName_Desc(g.text(r, S::RdCommunity), 0)) return RowFailure{s.community};
-    // The editor takes no more; the converter keeps no longer community.
+    // The column's limit: the editor takes no more, a longer name from a file stops here.
     if (g.text(r, S::RdCommunity).size() > kMaxCommunityName) return RowFailure{s.communityLongText};
     if (trimmed(g.text(r, s.type)).empty()) return RowFailure{s.typeText};
     const bool isInt = isIntType(g.text(r, s.type));
