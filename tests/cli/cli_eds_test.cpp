@@ -60,7 +60,9 @@ TEST(CliEds, RefusalExitsOneAndWritesNoFile) {
     const CliRun r =
         cli(dir, "export eds '" + fixture("sdo-duplicate").string() + "' -o '" + (dir / "a.eds").string() + "'");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Error row 2!! [SDO in Write] Index and SubIndex are already used in row 2 of SDO in Read\n");
+    EXPECT_EQ(r.err, "The EDS file cannot be written: row 2 of SDO in Read and row 2 of SDO in Write hold Index "
+                     "0x2000, SubIndex 2 with N Byte 1 and 4. An object that is read and written is one entry of the "
+                     "EDS file, so its N Byte must be the same in both lists.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "a.eds"));
 

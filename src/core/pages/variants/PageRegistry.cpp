@@ -54,7 +54,7 @@ constexpr VariantStep kSteps[] = {
     {.button = {.name = "Btn_SNMP_Trap", .builtInCaption = "SNMP Access"},
      .page = make<SnmpTrap>,
      .window = {.objectName = "FSNMP_Trap_Access", .width = 1256, .descText = 1901, .pageControl = "PageControl1",
-                .buttons = captionsAndHints(1902, 1910)}},
+                .buttons = captionsAndHints(1902, 1910), .sizeable = true}},
     {.button = {.name = "Btn_SNMP_MIB", .builtInCaption = "SNMP MIB File"}},
     {.button = {.name = "Btn_PDO_CANopen", .builtInCaption = "CANopen PDO Access"},
      .page = make<CanopenPdo>,

@@ -30,6 +30,9 @@ struct PageWindow {
     int descText = -1;                 // L_SW_Desc
     const char* pageControl = nullptr; // the tab control of a page with several grids
     BandButtons buttons = {};
+    // The user may resize the window, which opens at its size; the grids follow. A fixed
+    // window takes its narrow width where the screen needs it.
+    bool sizeable = false;
 
     // The client width on a screen `availableWidth` wide for windows, under a frame that
     // adds `frameWidth`.

@@ -6,12 +6,15 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace telvari::gui {
 
@@ -50,10 +53,11 @@ int availableWidth(const QWidget* window) {
 TableForm::TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<TablePage> page, const PageWindow& window,
                      QWidget* parent)
     : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter), page_(std::move(page)),
-      window_(window), width_(window.width), copied_(page_->gridCount(), false) {
+      window_(window), copied_(page_->gridCount(), false) {
     setObjectName(QString::fromLatin1(window.objectName));
     applyWindowLook(this);
-    makeFixedDialogFrame(this, width_, window.height);
+    makeFixedDialogFrame(this, window.width, window.height);
+    if (window.sizeable) makeSizeable();
 }
 
 TableForm::~TableForm() {
@@ -65,38 +69,33 @@ TableForm::~TableForm() {
 }
 
 void TableForm::buildOnFirstShow() {
-    // The screen it will stand on is known now, and the frame of the window it opens over.
-    width_ = window_.clientWidth(frameWidth(this), availableWidth(this));
-    setFixedSize(width_, window_.height);
+    // The screen a fixed window will stand on is known now, and the frame of the window it
+    // opens over; a sizeable one is the user's to size.
+    if (!window_.sizeable) setFixedSize(window_.clientWidth(frameWidth(this), availableWidth(this)), window_.height);
     createControls();
     Set_Lang();
 }
 
 void TableForm::createControls() {
-    const int width = width_;
-    L_SW_Desc = makeTitleBand(this, width).desc;
-    const QRect area(0, kTitleBandHeight, width, window_.height - kTitleBandHeight - kButtonBandHeight);
+    const TitleBand title = makeTitleBand(this, width());
+    titleBand_ = title.band;
+    L_SW_Desc = title.desc;
 
     const bool tabbed = page_->gridCount() > 1;
     if (tabbed) {
         tabs_ = new QTabWidget(this);
         tabs_->setObjectName(QString::fromLatin1(window_.pageControl));
-        tabs_->setGeometry(area);
     }
     for (std::size_t g = 0; g < page_->gridCount(); ++g) {
         const GridDef& def = page_->gridDef(g);
         QWidget* holder = this;
-        QRect where = area;
         if (tabbed) {
             holder = new QWidget(tabs_);
             holder->setObjectName(QString::fromLatin1(def.tabName));
             tabs_->addTab(holder, QString());
-            // The tab bar and the frame take their share of the control.
-            where = QRect(0, 0, area.width() - 6, area.height() - 28);
         }
         auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
         view->setObjectName(QString::fromLatin1(def.name));
-        view->setGeometry(where);
         view->setCellHelpers(def.cellHelpers);
         view->setRowClick(def.rowClick);
         if (def.enable.column >= 0)
@@ -105,7 +104,7 @@ void TableForm::createControls() {
         applyColumnLooks(g);
     }
 
-    QFrame* band = makeButtonBand(this, width, window_.height);
+    QFrame* band = makeButtonBand(this, width(), height());
     void (TableForm::*const handlers[kButtons])() = {&TableForm::Btn_OKClick,     &TableForm::reject,
                                                      &TableForm::Btn_DelRowClick, &TableForm::Btn_InsRowClick,
                                                      &TableForm::Btn_CopyRowClick, &TableForm::Btn_PasteRowClick};
@@ -115,6 +114,35 @@ void TableForm::createControls() {
         connect(buttons_[b], &QPushButton::clicked, this, handlers[b]);
     }
     addBandButtons(band, 16 + 118 * kButtons);
+    buttonBand_ = band;
+    placeControls();
+}
+
+void TableForm::placeControls() {
+    const int w = width(), h = height();
+    titleBand_->setGeometry(0, 0, w, kTitleBandHeight);
+    buttonBand_->setGeometry(0, h - kButtonBandHeight, w, kButtonBandHeight);
+    const QRect area(0, kTitleBandHeight, w, h - kTitleBandHeight - kButtonBandHeight);
+    if (!tabs_) {
+        views_.front()->setGeometry(area);
+        return;
+    }
+    tabs_->setGeometry(area);
+    // The tab bar and the frame take their share of the control.
+    for (GridView* v : views_) v->setGeometry(0, 0, area.width() - 6, area.height() - 28);
+}
+
+void TableForm::makeSizeable() {
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    // As narrow as the band's six buttons allow, as high as the page was laid out.
+    setMinimumSize(std::min(16 + 118 * kButtons - 8 + 16, window_.width), window_.height);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(window_.width, window_.height);
+}
+
+void TableForm::resizeEvent(QResizeEvent* event) {
+    PageDialog::resizeEvent(event);
+    if (buttonBand_) placeControls();
 }
 
 void TableForm::applyColumnLooks(std::size_t g) {

@@ -57,6 +57,7 @@ public:
 protected:
     void buildOnFirstShow() override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Hooks of pages that need more than the table: buttons of their own in the band from
     // `left` on, and what must be shown before the file is read at each opening, once the
     // page has read the project's other files.
@@ -68,7 +69,12 @@ protected:
     GridView& view(std::size_t g) { return *views_.at(g); }
 
 private:
+    // Lets the user resize the window (it opens at its declared size); the grids follow.
+    void makeSizeable();
     void createControls();
+    // Bands and grids over the window's whole width, the grids taking the height between
+    // the bands.
+    void placeControls();
     // Widths, colours and alignments of grid g's columns.
     void applyColumnLooks(std::size_t g);
     // Asks before OK drops typed rows or replaces a file it could not read in full.
@@ -78,10 +84,11 @@ private:
     Prompter& prompter_;
     std::unique_ptr<variants::TablePage> page_;
     const variants::PageWindow& window_;
-    int width_; // the client width, which the screen may narrow at the first showing
     std::vector<bool> copied_;
     bool unreadable_ = false;
 
+    QFrame* titleBand_ = nullptr;
+    QFrame* buttonBand_ = nullptr; // set once the controls are made
     QLabel* L_SW_Desc = nullptr;
     QTabWidget* tabs_ = nullptr; // null on a page of one grid
     std::vector<GridView*> views_;
