@@ -21,6 +21,14 @@ const std::vector<Entry> kAdded = {
     {10037, "%s - Row %d has filled cells but its %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
     {10038, "Functions - Row %d has filled cells but its Function is empty. Functions are saved only up to the first empty Function, so row %d and the rows after it would be lost. Save without them?"},
     {10039, "Set Access - Row %d has filled cells but its Dev/Sen is empty. Rules are saved only up to the first empty Dev/Sen, so row %d and the rows after it would be lost. Save without them?"},
+    {10070, "!! The BACnet Write table takes no objects of type "},
+    {10071, "!! The object cannot be imported, as its instance is not between 0 and 4194303: "},
+    {10072, "Instance %s is not between 0 and 4194303: the object cannot be imported."},
+    {10073, "The EDE file holds no object to import: it has no \"#mandatory\" line, the line two lines above the first object."},
+    {10074, "The EDE file holds no object to import: its fields are separated by \"%s\", not by \";\". Save it with \";\" as the separator."},
+    {10075, "The EDE file holds no object to import: its fields are separated by tabs, not by \";\". Save it with \";\" as the separator."},
+    {10076, "The EDE file holds no object to import: no line of objects follows the \"#mandatory\" line and the column names."},
+    {10077, "The EDE file holds no object to import: none of its %s lines of objects names an object type the page takes (BACnet object types %s)."},
 };
 
 } // namespace
