@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TBACnet_Var& o : objects) {
         if (Get_ObjType_EDE(o.object_type).empty()) broken("an object of a type the page does not take");
         const bool taken = edeInstanceAccepted(o);
-        if (o.import != taken || o.read != taken || o.write != (taken && o.commandable && edeWriteAccepted(o.object_type)))
+        if (o.import != taken || o.read != taken ||
+            o.write != (taken && o.commandable && edeWriteAccepted(o.object_type)))
             broken("the choices do not start as the page's checks allow");
         if (!isValidUtf8(o.object_name) || !isValidUtf8(o.description)) broken("a text is not UTF-8");
     }

@@ -15,8 +15,8 @@ struct CliRun {
 
 // Runs telvari-cli with `args` (quoted as a shell needs them), its output kept in `dir`.
 inline CliRun runCli(const std::filesystem::path& dir, const std::string& args) {
-    const std::string command = std::string("'") + TELVARI_CLI + "' " + args + " >'" + (dir / "stdout").string() +
-                                "' 2>'" + (dir / "stderr").string() + "'";
+    const std::string command = std::string("'") + TELVARI_CLI + "' " + args + " >'" +
+                                (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
     const int status = std::system(command.c_str());
     CliRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -147,8 +147,8 @@ TEST(EdeFile, AFileWithoutObjectsSaysWhy) {
         {"commas", commas + "k1,1,ai,0,1,\"a;b\",,,,N,N,,,,,\n", "separated by \",\", not by \";\""},
         {"tabs", tabs + "k1\t1\tai\t0\t1\td\t\t\t\tN\tN\t\t\t\t\t\n", "separated by tabs"},
         {"no type the page takes", kHead + "dev;1;d;8;1;d;\nx;1;x;abc;1;d;\n",
-         "none of its 2 lines of objects names an object type the page takes (BACnet object types 0-5, 13, 14, 19, "
-         "21-23, 45, 46, 48)"},
+         "none of its 2 lines of objects names an object type the page takes (BACnet object types 0, 1, 2, 3, 4, "
+         "5, 13, 14, 19, 21, 22, 23, 45, 46, 48)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -32,8 +32,9 @@ std::string escaped(std::string_view text) {
 
 void printText(const std::vector<variants::TBACnet_Var>& objects) {
     for (const variants::TBACnet_Var& o : objects)
-        std::cout << escaped(o.object_name) << '\t' << o.object_type << '\t' << escaped(variants::edeInstanceShown(o)) << '\t'
-                  << escaped(o.description) << '\t' << (o.commandable ? "Y" : "N") << '\n';
+        std::cout << escaped(o.object_name) << '\t' << o.object_type << '\t'
+                  << escaped(variants::edeInstanceShown(o)) << '\t' << escaped(o.description) << '\t'
+                  << (o.commandable ? "Y" : "N") << '\n';
 }
 
 // The objects the import lists but cannot take, each named on standard error.
@@ -62,10 +63,11 @@ void printJson(const std::vector<variants::TBACnet_Var>& objects) {
 Command addImportEdeCommand(CLI::App& app) {
     auto options = std::make_shared<Options>();
     CLI::App* sub = app.add_subcommand(
-        "import-ede", "List the objects of a BACnet EDE file that the EDE import offers: name, object type number, "
-                      "instance, description, commandable (tab-separated, one per line; a tab, CR, LF and "
-                      "backslash in a field written as \\t, \\r, \\n and \\\\). Exit 1, the reason on standard "
-                      "error, when the file cannot be read or yields no object");
+        "import-ede",
+        "List the objects of a BACnet EDE file that the EDE import offers: name, object type number, "
+        "instance, description, commandable (tab-separated, one per line; a tab, CR, LF and "
+        "backslash in a field written as \\t, \\r, \\n and \\\\). Exit 1, the reason on standard "
+        "error, when the file cannot be read or yields no object");
     sub->add_option("FILE", options->file, "EDE file (.csv)")->required();
     sub->add_flag("--json", options->json, "Print a JSON array of objects instead");
     return {sub, [options] {

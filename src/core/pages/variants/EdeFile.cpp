@@ -77,8 +77,8 @@ struct Field {
 };
 struct Record {
     std::vector<Field> fields;
-    std::size_t next = 0;        // where the following record starts
-    bool quoteOpen = false;      // the text ended inside a quoted field
+    std::size_t next = 0;               // where the following record starts
+    bool quoteOpen = false;             // the text ended inside a quoted field
     int commas = 0, tabs = 0, bars = 0; // outside quotes: what else may separate the fields
 };
 
@@ -171,18 +171,10 @@ TBACnet_Var toObject(const Record& rec, std::string_view text) {
     return v;
 }
 
-// The object type numbers the page takes, for a message: "0-5, 13, 14, ...".
+// The object type numbers the page takes, for a message: "0, 1, 2, ...".
 std::string typeNumbers() {
     std::string out;
-    for (std::size_t i = 0; i < kEdeTypes.size();) {
-        std::size_t j = i;
-        while (j + 1 < kEdeTypes.size() && kEdeTypes[j + 1].number == kEdeTypes[j].number + 1) ++j;
-        if (!out.empty()) out += ", ";
-        out += std::to_string(kEdeTypes[i].number);
-        if (j > i + 1) out += "-" + std::to_string(kEdeTypes[j].number);
-        else if (j == i + 1) out += ", " + std::to_string(kEdeTypes[j].number);
-        i = j + 1;
-    }
+    for (const EdeType& t : kEdeTypes) out += (out.empty() ? "" : ", ") + std::to_string(t.number);
     return out;
 }
 
@@ -228,7 +220,7 @@ Status parseEde(std::string_view text, std::vector<TBACnet_Var>& objects) {
     // and the following ones are read line by line.
     bool breaksInQuotes = true;
     for (std::size_t pos = first < lines.size() ? static_cast<std::size_t>(lines[first].data() - text.data())
-                                                 : text.size();
+                                                : text.size();
          pos < text.size();) {
         Record rec = readRecord(text, pos, breaksInQuotes);
         if (rec.quoteOpen && breaksInQuotes) {

@@ -37,14 +37,14 @@ struct TBACnet_Var {
 
 // Texts of the EDE import's own messages.
 namespace edeText {
-inline constexpr int kNotWritable = 10070;       // followed by the object type's name
-inline constexpr int kInstanceRefused = 10071;   // followed by the instance as the file has it
-inline constexpr int kInstanceHint = 10072;      // instance
+inline constexpr int kNotWritable = 10070;     // followed by the object type's name
+inline constexpr int kInstanceRefused = 10071; // followed by the instance as the file has it
+inline constexpr int kInstanceHint = 10072;    // instance
 inline constexpr int kNoMandatoryLine = 10073;
-inline constexpr int kOtherSeparator = 10074;    // separator
+inline constexpr int kOtherSeparator = 10074; // separator
 inline constexpr int kTabSeparator = 10075;
 inline constexpr int kNoDataLine = 10076;
-inline constexpr int kNoTypeTaken = 10077;       // data lines, object type numbers
+inline constexpr int kNoTypeTaken = 10077; // data lines, object type numbers
 } // namespace edeText
 
 // What the page makes of a BACnet object type number: the name its lists show (empty for a

@@ -20,7 +20,8 @@ std::optional<CheckMessage> refusedTick(const TBACnet_Var& v, int col, int row) 
     if (!edeInstanceAccepted(v)) return message(edeText::kInstanceRefused, v.object_instance_text);
     if (col != EdeImportTable::Write) return std::nullopt;
     if (!v.commandable) return message(1614);
-    if (!edeWriteAccepted(v.object_type)) return message(edeText::kNotWritable, Get_ObjType_EDE(v.object_type));
+    if (!edeWriteAccepted(v.object_type))
+        return message(edeText::kNotWritable, Get_ObjType_EDE(v.object_type));
     return std::nullopt;
 }
 
