@@ -1,35 +1,19 @@
 // Runs telvari-cli export eds as a script would: the file it writes is the one the
 // configurator writes, and a refused project leaves no file and exits 1.
-#include "../core/TempDir.h"
+#include "CliRun.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/EdsExport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-CliRun cli(const TempDir& dir, const std::string& args) {
-    const std::string command = std::string("'") + TELVARI_CLI + "' " + args + " >'" + (dir / "stdout").string() +
-                                "' 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    CliRun r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readBytes(dir / "stdout");
-    r.err = readBytes(dir / "stderr");
-    return r;
-}
+CliRun cli(const TempDir& dir, const std::string& args) { return runCli(dir.path(), args); }
 
 fs::path fixture(const char* name) { return fs::path(TELVARI_FIXTURES) / "eds" / name; }
 

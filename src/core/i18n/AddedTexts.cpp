@@ -28,6 +28,14 @@ const std::vector<Entry> kAdded = {
     {10054, "!! [SNMP Write] Community Name must be at most 15 characters long"},
     {10055, "!! [SNMP Read] Description is a name of the module SNMPv2-SMI (such as iso, internet, enterprises or Integer32), which the MIB file cannot define again"},
     {10056, "!! [SNMP Write] Description is a name of the module SNMPv2-SMI (such as iso, internet, enterprises or Integer32), which the MIB file cannot define again"},
+    {10070, "!! The BACnet Write table takes no objects of type "},
+    {10071, "!! The object cannot be imported, as its instance is not between 0 and 4194303: "},
+    {10072, "Instance %s is not between 0 and 4194303: the object cannot be imported."},
+    {10073, "The EDE file holds no object to import: it has no \"#mandatory\" line, the line two lines above the first object."},
+    {10074, "The EDE file holds no object to import: its fields are separated by \"%s\", not by \";\". Save it with \";\" as the separator."},
+    {10075, "The EDE file holds no object to import: its fields are separated by tabs, not by \";\". Save it with \";\" as the separator."},
+    {10076, "The EDE file holds no object to import: no line of objects follows the \"#mandatory\" line and the column names."},
+    {10077, "The EDE file holds no object to import: none of its %s lines of objects names an object type the page takes (BACnet object types %s)."},
 };
 
 } // namespace
