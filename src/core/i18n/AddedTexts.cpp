@@ -21,6 +21,7 @@ const std::vector<Entry> kAdded = {
     {10037, "%s - Row %d has filled cells but its %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
     {10038, "Functions - Row %d has filled cells but its Function is empty. Functions are saved only up to the first empty Function, so row %d and the rows after it would be lost. Save without them?"},
     {10039, "Set Access - Row %d has filled cells but its Dev/Sen is empty. Rules are saved only up to the first empty Dev/Sen, so row %d and the rows after it would be lost. Save without them?"},
+    {10150, "The converter holds firmware version %d. The file %s holds version %d, an older one. Load the older firmware?"},
 };
 
 } // namespace

@@ -46,6 +46,7 @@ constexpr TextRange kInUse[] = {
     {2661, 2670, "configurator messages"},
     {2672, 2677, "DALI access page messages"},
     {10037, 10039, "questions before a blank key row with typed cells is dropped"},
+    {10150, 10150, "updater window: question before an older firmware is loaded"},
 };
 
 } // namespace
