@@ -48,8 +48,9 @@ enum class Result : std::uint8_t {
     Busy = 8,             // another sender's session runs; the payload says how long it may last
     OutOfOrder = 9,       // not the session's next request
     VersionRefused = 10,  // the datagram carries another protocol version
-    OlderFirmware = 11,   // Manifest: an older firmware version than the one held, not allowed
-    FirmwareRefused = 12, // Manifest or Finish: the firmware's header or signature does not hold
+    // 11 is left to the windowed transfer.
+    OlderFirmware = 12,   // Manifest: an older firmware version than the one held, not allowed
+    FirmwareRefused = 13, // Manifest or Finish: the firmware's header or signature does not hold
 };
 std::string resultText(Result r);
 
