@@ -205,8 +205,9 @@ UpdaterResult Updater::announce(const JobOperation& op, const FirmwareHeader& he
     }
     if (reply.result == Result::FirmwareRefused)
         return fail(Outcome::SignatureRefused, "Firmware check: " + boot::resultText(reply.result));
-    if (reply.result != Result::Ok || !told)
+    if (reply.result != Result::Ok)
         return fail(Outcome::DeviceRefused, "Firmware check: " + boot::resultText(reply.result));
+    if (!told) return fail(Outcome::DeviceRefused, "Firmware check: the converter's answer is malformed");
     listener_.log("Firmware version " + std::to_string(header.version) + " accepted (the converter holds " +
                   (held ? "version " + std::to_string(held) : std::string("none")) + ")");
     return {};
