@@ -50,6 +50,7 @@ constexpr TextRange kInUse[] = {
     // written, so that a variant's languages are complete on the day its pages ship.
     {10050, 10056, "EDS and MIB exports"},
     {10070, 10077, "EDE import"},
+    {10150, 10150, "updater window: question before an older firmware is loaded"},
 };
 
 } // namespace
