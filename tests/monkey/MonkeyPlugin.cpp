@@ -225,8 +225,8 @@ private:
             click(window, w, 2);
         else if (roll < 80)
             pressKey(w);
-        else if (roll < 98)
-            typeText(w);
+        else if (roll < 98 || (!window->isModal() && window->windowType() != Qt::Popup && chance(90)))
+            typeText(w); // the main window is rarely closed this way: each close ends the program
         else {
             log("close window"); // the window manager's close button
             w->close();
