@@ -8,7 +8,8 @@
 //   TELVARI_MONKEY_SECONDS   how long to act; then the program is asked to quit
 //   TELVARI_MONKEY_INTERVAL  milliseconds between actions (default 20)
 // A watchdog thread aborts the program, so the sanitizer prints the main thread's stack, when
-// no timer event has been processed for 10 seconds.
+// no timer event has been processed for 10 seconds (not counting time spent waiting for a
+// processor on a busy machine).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGenericPlugin>
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -46,7 +48,7 @@ public:
     Monkey()
         : random_(envNumber("TELVARI_MONKEY_SEED", 1)),
           seconds_(envNumber("TELVARI_MONKEY_SECONDS", 60)),
-          mainThread_(pthread_self()) {
+          mainThread_(pthread_self()), mainTid_(gettid()) {
         if (const char* path = std::getenv("TELVARI_MONKEY_LOG"); path && *path)
             log_ = std::fopen(path, "a");
         clock_.start();
@@ -78,10 +80,24 @@ private:
     }
     void beat() { lastBeat_ = now(); }
 
+    // Milliseconds the main thread has spent waiting for a processor (0 where the kernel
+    // does not tell), so that a program starved by a busy machine does not count as hung.
+    std::int64_t queueWait() const {
+        std::ifstream stat("/proc/self/task/" + std::to_string(mainTid_) + "/schedstat");
+        long long running = 0, waiting = 0;
+        return stat >> running >> waiting ? waiting / 1000000 : 0;
+    }
+
     void watch() {
+        std::int64_t seenBeat = lastBeat_, idle = 0, lastPoll = now(), lastWait = queueWait();
         while (!stopping_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const std::int64_t idle = now() - lastBeat_;
+            const std::int64_t t = now(), wait = queueWait(), beat = lastBeat_;
+            if (beat != seenBeat)
+                seenBeat = beat, idle = 0;
+            else
+                idle += std::max<std::int64_t>(0, (t - lastPoll) - (wait - lastWait));
+            lastPoll = t, lastWait = wait;
             if (idle < std::chrono::milliseconds(kHangLimit).count())
                 continue;
             write("HANG: no event processed for " + std::to_string(idle / 1000) + " s");
@@ -238,6 +254,7 @@ private:
     std::mt19937_64 random_;
     std::uint64_t seconds_;
     pthread_t mainThread_;
+    pid_t mainTid_;
     std::FILE* log_ = nullptr;
     QElapsedTimer clock_;
     QTimer timer_;
