@@ -62,9 +62,19 @@ public:
         });
         timer_.start();
         watchdog_ = std::thread([this] { watch(); });
+        // The toolkit's warnings go into the log too, between the actions that caused them.
+        instance_ = this;
+        previousHandler_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (instance_)
+                instance_->write("qt: " + text.toStdString());
+            if (previousHandler_)
+                previousHandler_(type, context, text);
+        });
     }
 
     ~Monkey() override {
+        qInstallMessageHandler(previousHandler_);
+        instance_ = nullptr;
         stopping_ = true;
         if (watchdog_.joinable())
             watchdog_.join();
@@ -265,6 +275,8 @@ private:
     long actions_ = 0;
     std::string where_;
     bool quitting_ = false;
+    static inline Monkey* instance_ = nullptr;
+    static inline QtMessageHandler previousHandler_ = nullptr;
 };
 
 class MonkeyPlugin : public QGenericPlugin {
