@@ -8,8 +8,8 @@
 //   TELVARI_MONKEY_SECONDS   how long to act; then the program is asked to quit
 //   TELVARI_MONKEY_INTERVAL  milliseconds between actions (default 20)
 // A watchdog thread aborts the program, so the sanitizer prints the main thread's stack, when
-// no timer event has been processed for 10 seconds (not counting time spent waiting for a
-// processor on a busy machine).
+// no action could be taken for 10 seconds (not counting time spent waiting for a processor on
+// a busy machine): the event loop stopped, or a loop runs that takes no input.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGenericPlugin>
@@ -33,6 +33,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,10 +57,8 @@ public:
         timer_.setInterval(static_cast<int>(envNumber("TELVARI_MONKEY_INTERVAL", 20)));
         // The tick only queues the action: an action that opens a modal window runs a nested
         // loop, and a timer is not fired again while its own handler is still running.
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            beat();
-            QMetaObject::invokeMethod(this, [this] { act(); }, Qt::QueuedConnection);
-        });
+        connect(&timer_, &QTimer::timeout, this,
+                [this] { QMetaObject::invokeMethod(this, [this] { act(); }, Qt::QueuedConnection); });
         timer_.start();
         watchdog_ = std::thread([this] { watch(); });
         // The toolkit's warnings go into the log too, between the actions that caused them.
@@ -110,7 +109,7 @@ private:
             lastPoll = t, lastWait = wait;
             if (idle < std::chrono::milliseconds(kHangLimit).count())
                 continue;
-            write("HANG: no event processed for " + std::to_string(idle / 1000) + " s");
+            write("HANG: no input taken for " + std::to_string(idle / 1000) + " s");
             // An abort in the main thread makes the sanitizer print where it is stuck.
             pthread_kill(mainThread_, SIGABRT);
             std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -221,15 +220,22 @@ private:
             QTest::mouseClick(w.data(), kind == 0 ? Qt::LeftButton : Qt::RightButton, Qt::NoModifier, p);
     }
 
+    // An action runs again inside an earlier one when that one waits in a nested loop: a
+    // window it opened, or the events the test functions process after each input. Only the
+    // first is an action of its own; in the second the earlier action is not finished yet.
     void act() {
-        if (depth_ > 16)
-            return; // deep in nested windows already: the innermost gets the next ticks
-        ++depth_;
-        actOnce();
-        --depth_;
+        QWidget* window = topWindow();
+        if (!targets_.empty() && targets_.back() == window)
+            return;
+        targets_.push_back(window);
+        actOnce(window);
+        targets_.pop_back();
     }
 
-    void actOnce() {
+    void actOnce(QWidget* window) {
+        // The watchdog counts from the last action: a program that no longer takes input is
+        // as hung as one whose event loop stopped.
+        beat();
         if (clock_.elapsed() >= static_cast<qint64>(seconds_) * 1000) {
             if (!quitting_)
                 write("deadline: quitting");
@@ -237,7 +243,6 @@ private:
             QCoreApplication::exit(0);
             return;
         }
-        QWidget* window = topWindow();
         if (!window || !window->windowHandle())
             return;
         const QPointer<QWindow> w(window->windowHandle());
@@ -271,7 +276,7 @@ private:
     std::atomic<std::int64_t> lastBeat_{0};
     std::atomic<bool> stopping_{false};
     std::thread watchdog_;
-    int depth_ = 0;
+    std::vector<QPointer<QWidget>> targets_;
     long actions_ = 0;
     std::string where_;
     bool quitting_ = false;
