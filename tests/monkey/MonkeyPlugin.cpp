@@ -221,11 +221,13 @@ private:
     }
 
     // An action runs again inside an earlier one when that one waits in a nested loop: a
-    // window it opened, or the events the test functions process after each input. Only the
-    // first is an action of its own; in the second the earlier action is not finished yet.
+    // modal window or popup it opened, or the events the test functions process after each
+    // input. Only the first is an action of its own; in the second the earlier action is not
+    // finished yet, and a window it just closed has not returned from its loop.
     void act() {
         QWidget* window = topWindow();
-        if (!targets_.empty() && targets_.back() == window)
+        const bool opened = window && (window->isModal() || window->windowType() == Qt::Popup);
+        if (!targets_.empty() && (!opened || std::find(targets_.begin(), targets_.end(), window) != targets_.end()))
             return;
         targets_.push_back(window);
         actOnce(window);
