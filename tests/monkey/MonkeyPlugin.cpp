@@ -26,10 +26,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,38 +47,35 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
 class Monkey : public QObject {
 public:
     Monkey()
-        : random_(envNumber("TELVARI_MONKEY_SEED", 1)),
-          seconds_(envNumber("TELVARI_MONKEY_SECONDS", 60)),
+        : random_(envNumber("TELVARI_MONKEY_SEED", 1)), seconds_(envNumber("TELVARI_MONKEY_SECONDS", 60)),
           mainThread_(pthread_self()), mainTid_(gettid()) {
-        if (const char* path = std::getenv("TELVARI_MONKEY_LOG"); path && *path)
-            log_ = std::fopen(path, "a");
+        if (const char* path = std::getenv("TELVARI_MONKEY_LOG"); path && *path) log_ = std::fopen(path, "a");
         clock_.start();
         beat();
         timer_.setInterval(static_cast<int>(envNumber("TELVARI_MONKEY_INTERVAL", 20)));
         // The tick only queues the action: an action that opens a modal window runs a nested
         // loop, and a timer is not fired again while its own handler is still running.
-        connect(&timer_, &QTimer::timeout, this,
-                [this] { QMetaObject::invokeMethod(this, [this] { act(); }, Qt::QueuedConnection); });
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { act(); }, Qt::QueuedConnection);
+        });
         timer_.start();
         watchdog_ = std::thread([this] { watch(); });
         // The toolkit's warnings go into the log too, between the actions that caused them.
         instance_ = this;
-        previousHandler_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (instance_)
-                instance_->write("qt: " + text.toStdString());
-            if (previousHandler_)
-                previousHandler_(type, context, text);
-        });
+        previousHandler_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                if (instance_) instance_->write("qt: " + text.toStdString());
+                if (previousHandler_) previousHandler_(type, context, text);
+            });
     }
 
     ~Monkey() override {
         qInstallMessageHandler(previousHandler_);
         instance_ = nullptr;
         stopping_ = true;
-        if (watchdog_.joinable())
-            watchdog_.join();
-        if (log_)
-            std::fclose(log_);
+        if (watchdog_.joinable()) watchdog_.join();
+        if (log_) std::fclose(log_);
     }
 
 private:
@@ -107,8 +104,7 @@ private:
             else
                 idle += std::max<std::int64_t>(0, (t - lastPoll) - (wait - lastWait));
             lastPoll = t, lastWait = wait;
-            if (idle < std::chrono::milliseconds(kHangLimit).count())
-                continue;
+            if (idle < std::chrono::milliseconds(kHangLimit).count()) continue;
             write("HANG: no input taken for " + std::to_string(idle / 1000) + " s");
             // An abort in the main thread makes the sanitizer print where it is stuck.
             pthread_kill(mainThread_, SIGABRT);
@@ -118,8 +114,7 @@ private:
     }
 
     void write(const std::string& line) {
-        if (!log_)
-            return;
+        if (!log_) return;
         std::fprintf(log_, "%s\n", line.c_str());
         std::fflush(log_);
     }
@@ -130,15 +125,11 @@ private:
     // The window that takes input now: an open popup, else the modal window on top, else the
     // active window, else any visible top-level window.
     static QWidget* topWindow() {
-        if (QWidget* w = QApplication::activePopupWidget())
-            return w;
-        if (QWidget* w = QApplication::activeModalWidget())
-            return w;
-        if (QWidget* w = QApplication::activeWindow())
-            return w;
+        if (QWidget* w = QApplication::activePopupWidget()) return w;
+        if (QWidget* w = QApplication::activeModalWidget()) return w;
+        if (QWidget* w = QApplication::activeWindow()) return w;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                return w;
+            if (w->isVisible()) return w;
         return nullptr;
     }
 
@@ -168,8 +159,28 @@ private:
     // Each action is logged before it runs, so the log ends with the one that crashed.
     void typeText(const QPointer<QWindow>& w) {
         static const char* const kTexts[] = {
-            "0", "1", "7", "12", "255", "256", "1439", "1440", "65535", "-1", "99999999999", "3.5", "0,5",
-            "127.0.0.1", "192.168.1.", "300.1.1.1", "a", "Name", "x y", "<&\"'>", "..", "/",
+            "0",
+            "1",
+            "7",
+            "12",
+            "255",
+            "256",
+            "1439",
+            "1440",
+            "65535",
+            "-1",
+            "99999999999",
+            "3.5",
+            "0,5",
+            "127.0.0.1",
+            "192.168.1.",
+            "300.1.1.1",
+            "a",
+            "Name",
+            "x y",
+            "<&\"'>",
+            "..",
+            "/",
             "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
         };
         std::string text = kTexts[pick(static_cast<int>(std::size(kTexts)))];
@@ -178,8 +189,7 @@ private:
         log(text.size() > 40 ? "type " + std::to_string(text.size()) + " x '" + text.substr(0, 1) + "'"
                              : "type \"" + text + "\"");
         for (char c : text) {
-            if (!w)
-                return;
+            if (!w) return;
             QTest::keyClick(w.data(), c);
         }
     }
@@ -191,17 +201,28 @@ private:
             const char* name;
         };
         static const Key kKeys[] = {
-            {Qt::Key_Tab, Qt::NoModifier, "Tab"},           {Qt::Key_Tab, Qt::ShiftModifier, "Shift+Tab"},
-            {Qt::Key_Return, Qt::NoModifier, "Return"},     {Qt::Key_Escape, Qt::NoModifier, "Escape"},
-            {Qt::Key_Delete, Qt::NoModifier, "Delete"},     {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
-            {Qt::Key_Up, Qt::NoModifier, "Up"},             {Qt::Key_Down, Qt::NoModifier, "Down"},
-            {Qt::Key_Left, Qt::NoModifier, "Left"},         {Qt::Key_Right, Qt::NoModifier, "Right"},
-            {Qt::Key_Home, Qt::NoModifier, "Home"},         {Qt::Key_End, Qt::NoModifier, "End"},
-            {Qt::Key_PageDown, Qt::NoModifier, "PageDown"}, {Qt::Key_PageUp, Qt::NoModifier, "PageUp"},
-            {Qt::Key_Space, Qt::NoModifier, "Space"},       {Qt::Key_F2, Qt::NoModifier, "F2"},
-            {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},     {Qt::Key_V, Qt::ControlModifier, "Ctrl+V"},
-            {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},     {Qt::Key_X, Qt::ControlModifier, "Ctrl+X"},
-            {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},     {Qt::Key_Down, Qt::AltModifier, "Alt+Down"},
+            {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+            {Qt::Key_Tab, Qt::ShiftModifier, "Shift+Tab"},
+            {Qt::Key_Return, Qt::NoModifier, "Return"},
+            {Qt::Key_Escape, Qt::NoModifier, "Escape"},
+            {Qt::Key_Delete, Qt::NoModifier, "Delete"},
+            {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
+            {Qt::Key_Up, Qt::NoModifier, "Up"},
+            {Qt::Key_Down, Qt::NoModifier, "Down"},
+            {Qt::Key_Left, Qt::NoModifier, "Left"},
+            {Qt::Key_Right, Qt::NoModifier, "Right"},
+            {Qt::Key_Home, Qt::NoModifier, "Home"},
+            {Qt::Key_End, Qt::NoModifier, "End"},
+            {Qt::Key_PageDown, Qt::NoModifier, "PageDown"},
+            {Qt::Key_PageUp, Qt::NoModifier, "PageUp"},
+            {Qt::Key_Space, Qt::NoModifier, "Space"},
+            {Qt::Key_F2, Qt::NoModifier, "F2"},
+            {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},
+            {Qt::Key_V, Qt::ControlModifier, "Ctrl+V"},
+            {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+            {Qt::Key_X, Qt::ControlModifier, "Ctrl+X"},
+            {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},
+            {Qt::Key_Down, Qt::AltModifier, "Alt+Down"},
             {Qt::Key_Down, Qt::ShiftModifier, "Shift+Down"},
         };
         const Key& k = kKeys[pick(static_cast<int>(std::size(kKeys)))];
@@ -213,7 +234,8 @@ private:
         static const char* const kNames[] = {"click", "double-click", "right-click"};
         std::string control;
         const QPoint p = pointIn(window, control);
-        log(std::string(kNames[kind]) + " " + control + " at " + std::to_string(p.x()) + "," + std::to_string(p.y()));
+        log(std::string(kNames[kind]) + " " + control + " at " + std::to_string(p.x()) + "," +
+            std::to_string(p.y()));
         if (kind == 1)
             QTest::mouseDClick(w.data(), Qt::LeftButton, Qt::NoModifier, p);
         else
@@ -227,7 +249,8 @@ private:
     void act() {
         QWidget* window = topWindow();
         const bool opened = window && (window->isModal() || window->windowType() == Qt::Popup);
-        if (!targets_.empty() && (!opened || std::find(targets_.begin(), targets_.end(), window) != targets_.end()))
+        if (!targets_.empty() &&
+            (!opened || std::find(targets_.begin(), targets_.end(), window) != targets_.end()))
             return;
         targets_.push_back(window);
         actOnce(window);
@@ -239,14 +262,12 @@ private:
         // as hung as one whose event loop stopped.
         beat();
         if (clock_.elapsed() >= static_cast<qint64>(seconds_) * 1000) {
-            if (!quitting_)
-                write("deadline: quitting");
+            if (!quitting_) write("deadline: quitting");
             quitting_ = true;
             QCoreApplication::exit(0);
             return;
         }
-        if (!window || !window->windowHandle())
-            return;
+        if (!window || !window->windowHandle()) return;
         const QPointer<QWindow> w(window->windowHandle());
         where_ = describe(window);
         const int roll = pick(100);
