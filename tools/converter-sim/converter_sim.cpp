@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -18,7 +19,9 @@
 #include <fcntl.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <limits>
 #include <poll.h>
+#include <queue>
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,6 +45,10 @@ struct Options {
     int port = 2008;
     int portSec = 2007;
     double dropPercent = 0;
+    double reorderPercent = 0;
+    double duplicatePercent = 0;
+    int delayMs = 0;
+    int window = update::boot::kDefaultWindow;
     unsigned seed = 1;
     bool silent = false;
     std::vector<std::string> protections;
@@ -120,10 +127,59 @@ private:
     int fd_ = -1;
 };
 
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+std::int64_t nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// The network between the updater and the converter as the options make it: each way,
+// datagrams lost, doubled, or held back so that the next ones overtake them; and every
+// datagram the converter sends delayed, as a long round trip would.
+class SimulatedNetwork {
+public:
+    struct Datagram {
+        int socket; // which boot port it came to, or goes from
+        sockaddr_in peer;
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Due {
+        std::int64_t atUs;
+        std::uint64_t order; // equal times go in the order they came
+        bool toConverter;
+        Datagram datagram;
+        bool operator>(const Due& other) const {
+            return atUs != other.atUs ? atUs > other.atUs : order > other.order;
+        }
+    };
+
+    explicit SimulatedNetwork(const Options& o) : o_(o), random_(o.seed) {}
+
+    void pass(Datagram datagram, bool toConverter, std::int64_t nowUs) {
+        if (happens(o_.dropPercent)) return;
+        std::int64_t at = nowUs + (toConverter ? 0 : std::int64_t{o_.delayMs} * 1000);
+        if (happens(o_.reorderPercent)) at += 1000 + std::int64_t{o_.delayMs} * 500;
+        if (happens(o_.duplicatePercent)) queue_.push({at, ++order_, toConverter, datagram});
+        queue_.push({at, ++order_, toConverter, std::move(datagram)});
+    }
+    // The next datagram whose time has come.
+    std::optional<Due> take(std::int64_t nowUs) {
+        if (queue_.empty() || queue_.top().atUs > nowUs) return std::nullopt;
+        Due due = queue_.top();
+        queue_.pop();
+        return due;
+    }
+    std::int64_t nextDueUs() const { return queue_.empty() ? std::numeric_limits<std::int64_t>::max() : queue_.top().atUs; }
+
+private:
+    // Drawn only for the options given, so that a seed's losses stay the same without the others.
+    bool happens(double percent) { return percent > 0 && percent_(random_) < percent; }
+
+    const Options& o_;
+    std::mt19937 random_;
+    std::uniform_real_distribution<double> percent_{0.0, 100.0};
+    std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;
+    std::uint64_t order_ = 0;
+};
 
 int writeFirmwareFile(const Options& o) {
     // A recognisable pattern; a real firmware file comes from the maker.
@@ -157,7 +213,17 @@ int main(int argc, char** argv) {
                    "Accepted protection code (repeatable; default: the build's two)");
     app.add_option("--drop", o.dropPercent, "Drop this share of datagrams, in percent, each way")
         ->check(CLI::Range(0.0, 100.0));
-    app.add_option("--seed", o.seed, "Seed of the drops")->capture_default_str();
+    app.add_option("--delay-ms", o.delayMs, "Delay every datagram the simulator sends by this long")
+        ->check(CLI::Range(0, 60000));
+    app.add_option("--reorder", o.reorderPercent,
+                   "Hold back this share of datagrams, in percent, each way, so that the next ones overtake them")
+        ->check(CLI::Range(0.0, 100.0));
+    app.add_option("--duplicate", o.duplicatePercent, "Pass this share of datagrams, in percent, on twice, each way")
+        ->check(CLI::Range(0.0, 100.0));
+    app.add_option("--window", o.window, "Requests a session may have under way at most")
+        ->capture_default_str()
+        ->check(CLI::Range(1, static_cast<int>(update::boot::kMaxWindow)));
+    app.add_option("--seed", o.seed, "Seed of the losses, doublings and holds")->capture_default_str();
     app.add_flag("--silent", o.silent, "Receive but never answer");
     app.add_option("--faulty-cell", o.faultyCell, "Flip a bit of the byte written at this address");
     app.add_option("--memory-out", o.memoryOut,
@@ -176,6 +242,7 @@ int main(int argc, char** argv) {
     sim::ConverterConfig config;
     config.protections = o.protections;
     config.idleTimeoutMs = o.idleTimeoutMs;
+    config.maxWindow = static_cast<std::uint8_t>(o.window);
     if (config.protections.empty()) {
         const auto build = update::Protections::ofBuild();
         config.protections = {build.mstp, build.other};
@@ -237,10 +304,7 @@ int main(int argc, char** argv) {
                   << (converter.committed(bank.type) ? "committed" : "not committed") << std::endl;
     std::cout << "Commands on standard input: print, save FILE, quit (SIGUSR1 prints too)" << std::endl;
 
-    std::mt19937 random(o.seed);
-    std::uniform_real_distribution<double> percent(0.0, 100.0);
-    auto dropped = [&] { return o.dropPercent > 0 && percent(random) < o.dropPercent; };
-
+    SimulatedNetwork network(o);
     bool readStdin = true;
     std::string pending;
     while (!stopSignal) {
@@ -249,19 +313,32 @@ int main(int argc, char** argv) {
             printConfiguration(converter);
         }
         pollfd p[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}};
-        if (::poll(p, 3, 200) < 0) continue;
+        const std::int64_t waitUs = std::clamp<std::int64_t>(network.nextDueUs() - nowUs(), 0, 200000);
+        const timespec timeout{static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
+        if (::ppoll(p, 3, &timeout, nullptr) < 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (!(p[i].revents & POLLIN)) continue;
-            std::uint8_t buffer[4096];
-            sockaddr_in from{};
-            socklen_t fromSize = sizeof from;
-            const ssize_t n =
-                ::recvfrom(fds[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
-            if (n <= 0 || o.silent || dropped()) continue;
-            const sim::Peer peer{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
-            const auto answer = converter.handle({buffer, static_cast<std::size_t>(n)}, peer, nowMs());
-            if (!answer || dropped()) continue;
-            ::sendto(fds[i], answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize);
+            // Everything that has arrived, so that a window of requests is taken in one go.
+            for (;;) {
+                std::vector<std::uint8_t> buffer(4096);
+                sockaddr_in from{};
+                socklen_t fromSize = sizeof from;
+                const ssize_t n = ::recvfrom(fds[i], buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                             reinterpret_cast<sockaddr*>(&from), &fromSize);
+                if (n < 0) break;
+                if (n == 0 || o.silent) continue;
+                buffer.resize(static_cast<std::size_t>(n));
+                network.pass({i, from, std::move(buffer)}, true, nowUs());
+            }
+        }
+        for (const std::int64_t now = nowUs(); auto due = network.take(now);) {
+            const auto& [socket, peer, bytes] = due->datagram;
+            if (!due->toConverter) {
+                ::sendto(fds[socket], bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+                continue;
+            }
+            for (auto& answer : converter.handle(bytes, {ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)}, now / 1000))
+                network.pass({socket, peer, std::move(answer)}, false, now);
         }
         if (p[2].revents & (POLLIN | POLLHUP)) {
             char chunk[512];

@@ -46,6 +46,8 @@ std::string resultText(Result r) {
         return "the request is not the session's next one";
     case Result::VersionRefused:
         return "the converter speaks another protocol version";
+    case Result::Held:
+        return "the request waits for an earlier one";
     }
     return "unknown answer " + std::to_string(static_cast<int>(r));
 }

@@ -1,6 +1,7 @@
 #include "update/UdpLink.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -51,12 +52,13 @@ Status UdpLink::send(std::span<const std::uint8_t> datagram) {
 std::optional<std::vector<std::uint8_t>> UdpLink::receive(int timeoutMs) {
     if (fd_ < 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
+    // Polled at least once, so that a wait of 0 still takes what has arrived.
+    for (bool first = true;; first = false) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return std::nullopt;
+        if (left <= 0 && !first) return std::nullopt;
         pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return std::nullopt;
         std::vector<std::uint8_t> buffer(boot::kMaxDatagram + 64);
