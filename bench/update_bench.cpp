@@ -1,7 +1,9 @@
 // The updater against the simulated converter on loopback: a firmware that fills its bank
 // and the configuration image, both written and read back, timed in this process over a real
 // UDP socket while converter-sim runs as its own process. The floor is measured in the same
-// run: the bytes at the stop-and-wait rate of bare datagrams on loopback.
+// run: the bytes at the stop-and-wait rate of bare datagrams on loopback, plus the round trips
+// the window needs at the simulator's delay. Round trips of 10 and 100 ms and losses are the
+// simulator's options.
 // Usage: bench_update [RUNS]
 #include "BenchTable.h"
 #include "FullProject.h"
@@ -112,8 +114,8 @@ private:
 
 struct Load {
     update::UpdaterJob job;
-    std::size_t bytes = 0; // written and read back
-    std::size_t blocks[2] = {}; // per operation, at the block size used
+    std::size_t bytes = 0;    // written and read back
+    std::size_t sizes[2] = {}; // of each operation
 };
 
 Load makeLoad(const fs::path& dir) {
@@ -143,6 +145,8 @@ Load makeLoad(const fs::path& dir) {
         op.goToAppAfter = !isFirmware;
         load.job.operations.push_back(op);
     }
+    load.sizes[0] = code.size();
+    load.sizes[1] = compiler.image().size();
     load.bytes = 2 * (code.size() + compiler.image().size());
     return load;
 }
@@ -169,6 +173,23 @@ double runLoad(Load& load, const std::vector<std::string>& simOptions, update::U
     return ms;
 }
 
+// The round trips the load needs at least: Open, Prove and Finish, and one per window of
+// blocks written and one per window read back.
+std::size_t roundTrips(const Load& load, const update::UpdaterTiming& timing) {
+    std::size_t n = 0;
+    for (const std::size_t bytes : load.sizes) {
+        const std::size_t blocks = (bytes + timing.blockSize - 1) / timing.blockSize;
+        n += 3 + 2 * ((blocks + timing.window - 1) / timing.window);
+    }
+    return n;
+}
+
+void limitRow(const std::string& figure, double ms, double floorMs, const std::string& target, bool within,
+              const std::string& command) {
+    std::printf("| %s | %.1f ms | %.1f ms | %.2f | %s | %s | %s |\n", figure.c_str(), ms, floorMs, ms / floorMs,
+                target.c_str(), within ? "within" : "OVER", command.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,14 +198,53 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("telvari-bench-update-" + std::to_string(rd()));
     fs::create_directories(dir);
     Load load = makeLoad(dir);
+    const std::string command = "bench_update " + std::to_string(runs);
+    const std::string what = std::to_string(load.sizes[0] / 1024) + " KiB firmware and the image, read back";
 
-    update::UpdaterTiming timing;
+    // Before windows: one request at a time, blocks of 512.
+    update::UpdaterTiming before;
+    before.window = 1;
+    before.blockSize = 512;
+    const update::UpdaterTiming timing;
+    const double rateBefore = stopAndWaitRate(before.blockSize, 2000);
     const double rate = stopAndWaitRate(timing.blockSize, 2000);
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(runLoad(load, {}, timing));
-    const double ms = median(times);
-    std::printf("stop-and-wait of bare datagrams, blocks of %zu: %.2f MB/s\n", timing.blockSize, rate / 1000);
-    std::printf("loopback: %zu bytes in %.1f ms: %.2f MB/s\n", load.bytes, ms, load.bytes / ms / 1000);
+    auto timed = [&](int n, const std::vector<std::string>& simOptions, const update::UpdaterTiming& t) {
+        std::vector<double> ms;
+        for (int i = 0; i < n; ++i) {
+            std::vector<std::string> options = simOptions;
+            options.insert(options.end(), {"--seed", std::to_string(i + 1)});
+            ms.push_back(runLoad(load, options, t));
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms;
+    };
+    auto floorAt = [&](int delayMs) { return load.bytes / rate + static_cast<double>(roundTrips(load, timing)) * delayMs; };
+
+    const std::vector<double> oneByOne = timed(runs, {}, before);
+    const std::vector<double> loopback = timed(runs, {}, timing);
+    const std::vector<double> at10 = timed(runs, {"--delay-ms", "10"}, timing);
+    const std::vector<double> at100 = timed(std::min(runs, 3), {"--delay-ms", "100"}, timing);
+    const std::vector<double> lossy = timed(std::max(runs, 9), {"--delay-ms", "10", "--drop", "5"}, timing);
+
+    std::printf("%zu bytes written and read back; stop-and-wait of bare datagrams on loopback: %.1f MB/s in blocks "
+                "of %zu, %.1f MB/s in blocks of %zu; a window of %zu needs %zu round trips\n",
+                load.bytes, rateBefore / 1000, before.blockSize, rate / 1000, timing.blockSize, timing.window,
+                roundTrips(load, timing));
+    std::printf("loopback: %.1f MB/s one request at a time in blocks of 512, %.1f MB/s windowed\n",
+                load.bytes / median(oneByOne) / 1000, load.bytes / median(loopback) / 1000);
+    const double before1 = median(oneByOne);
+    limitRow("update over loopback, one request at a time, blocks of 512 (the transfer before windows): " + what,
+             before1, load.bytes / rateBefore, "-", true, command);
+    limitRow("update over loopback, window of 16, blocks of 1024: " + what, median(loopback), floorAt(0),
+             "< 1/5 of the row above", median(loopback) * 5 < before1, command);
+    limitRow("update at a 10 ms round trip: " + what, median(at10), floorAt(10), "< 1000 ms", median(at10) < 1000,
+             command);
+    limitRow("update at a 100 ms round trip: " + what, median(at100), floorAt(100), "< 6000 ms", median(at100) < 6000,
+             command);
+    limitRow("update at a 10 ms round trip, 5 % lost each way (median of " + std::to_string(lossy.size()) +
+                 " seeds): " + what,
+             median(lossy), floorAt(10), "< 2000 ms", median(lossy) < 2000, command);
+    limitRow("the same, slowest seed", lossy.back(), floorAt(10), "< 2000 ms", lossy.back() < 2000, command);
     fs::remove_all(dir);
     return 0;
 }

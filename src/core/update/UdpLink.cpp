@@ -1,7 +1,6 @@
 #include "update/UdpLink.h"
 
 #include <arpa/inet.h>
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -52,22 +51,23 @@ Status UdpLink::send(std::span<const std::uint8_t> datagram) {
 std::optional<std::vector<std::uint8_t>> UdpLink::receive(int timeoutMs) {
     if (fd_ < 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    // Polled at least once, so that a wait of 0 still takes what has arrived.
-    for (bool first = true;; first = false) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 && !first) return std::nullopt;
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt;
-        std::vector<std::uint8_t> buffer(boot::kMaxDatagram + 64);
-        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    std::vector<std::uint8_t> buffer(boot::kMaxDatagram + 64);
+    for (;;) {
+        // What has arrived is taken without waiting; a window's answers come in bursts.
+        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n >= 0) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return buffer;
+        }
         // A refusal (nobody listens on that port) says no more than silence: the try's
         // time-out is waited out all the same, so that every try takes its announced time.
-        if (n < 0) continue;
-        buffer.resize(static_cast<std::size_t>(n));
-        return buffer;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
     }
 }
 

@@ -125,8 +125,10 @@ std::optional<UpdaterResult> Updater::exchange(Command command, std::size_t coun
     std::size_t first = 0, next = 0, resent = 0;
     std::uint64_t sends = 0;
     auto transmit = [&](InFlight& r, int waitMs) -> std::optional<UpdaterResult> {
-        if (Status s = link_.send(r.datagram); !s) return fail(Outcome::NetworkError, step + (": " + s.error()));
+        // Timed before it goes: a pause of this program after sending lengthens the round
+        // trip it learns, never shortens it.
         r.lastSent = link_.nowMs();
+        if (Status s = link_.send(r.datagram); !s) return fail(Outcome::NetworkError, step + (": " + s.error()));
         if (r.sends++ == 0) r.firstSent = r.lastSent;
         r.order = ++sends;
         r.waitMs = waitMs;
