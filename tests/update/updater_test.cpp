@@ -170,6 +170,22 @@ TEST(FirmwareFile, HeaderGuardsAddressLengthAndContent) {
 
 TEST(BootProtocol, DatagramsCarryTheirCrc) {
     EXPECT_EQ(boot::crc32(bytesOf("123456789")), 0xCBF43926u);
+    // Against the CRC bit by bit, over every length around the eight-byte steps, and continued.
+    std::vector<std::uint8_t> bytes(1030);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    auto bitwise = [](std::span<const std::uint8_t> b) {
+        std::uint32_t c = 0xFFFFFFFF;
+        for (const std::uint8_t x : b) {
+            c ^= x;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    for (const std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 1024, 1030})
+        EXPECT_EQ(boot::crc32(std::span(bytes).first(n)), bitwise(std::span(bytes).first(n))) << n;
+    EXPECT_EQ(boot::crc32(std::span(bytes).subspan(13), boot::crc32(std::span(bytes).first(13))), bitwise(bytes));
     const boot::Packet p{0x03, 513, 0xDEADBEEF, {1, 2, 3, 4, 5}};
     const std::vector<std::uint8_t> d = boot::encode(p);
     ASSERT_EQ(d.size(), boot::kHeaderSize + 5 + boot::kCrcSize);

@@ -164,14 +164,15 @@ public:
     // The next datagram whose time has come.
     std::optional<Due> take(std::int64_t nowUs) {
         if (queue_.empty() || queue_.top().atUs > nowUs) return std::nullopt;
-        Due due = queue_.top();
+        // Moved out before it is popped: popping compares only the times and the order.
+        Due due = std::move(const_cast<Due&>(queue_.top()));
         queue_.pop();
         return due;
     }
     std::int64_t nextDueUs() const { return queue_.empty() ? std::numeric_limits<std::int64_t>::max() : queue_.top().atUs; }
 
 private:
-    // Drawn only for the options given, so that a seed's losses stay the same without the others.
+    // Drawn only for the options given.
     bool happens(double percent) { return percent > 0 && percent_(random_) < percent; }
 
     const Options& o_;

@@ -107,6 +107,7 @@ public:
     Writer& u16(std::uint32_t v);
     Writer& u32(std::uint32_t v);
     Writer& bytes(std::span<const std::uint8_t> b);
+    void reserve(std::size_t n) { out_.reserve(n); }
     std::vector<std::uint8_t> take() { return std::move(out_); }
 
 private:

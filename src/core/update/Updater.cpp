@@ -236,10 +236,11 @@ UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op
     session_ = random() | 1u;
     for (const std::uint16_t port : {op.port, op.portSec}) {
         if (Status s = link_.connect(op.address, port); !s) return fail(Outcome::NetworkError, s.error());
+        // Another port may be another path: its round trip is learnt anew.
+        if (port != port_) smoothedRtt_ = -1;
         peer_ = op.address;
         port_ = port;
         sequence_ = 0;
-        smoothedRtt_ = -1; // a new path: its round trip is learnt again
         listener_.log("Connecting to " + formatIpv4(op.address) + " port " + std::to_string(port));
         Reply reply;
         if (auto failed = request(Command::Open, open, "Session", reply)) {
