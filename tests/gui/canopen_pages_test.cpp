@@ -192,21 +192,35 @@ private slots:
         saveScreenshot(&f.page(), "canopen-sdo-server-write");
     }
 
-    // A repeated object is refused on OK with the row named, and nothing is written.
-    void sdoServerRefusesARepeatedObject() {
+    // The page takes what its row steps pass: the same object in both lists (one object, read
+    // and written) and a SubIndex 0 beside others are saved. The EDS export refuses the
+    // latter, naming the rows, and writes nothing.
+    void sdoServerSavesWhatOnlyTheEdsExportRefuses() {
         ServerFixture f;
+        const QByteArray both =
+            R"(<SDO_Server_CANopen><SDO_Read>)"
+            R"(<row Index="8192" SubIndex="1" NByte="1" Address_B1="0" Address_B2="" Address_B3="" Address_B4="" Mnemonic=""/>)"
+            R"(<row Index="8192" SubIndex="0" NByte="1" Address_B1="1" Address_B2="" Address_B3="" Address_B4="" Mnemonic=""/>)"
+            R"(</SDO_Read><SDO_Write>)"
+            R"(<row Index="8192" SubIndex="1" NByte="1" Address_B1="0" Address_B2="" Address_B3="" Address_B4="" Mnemonic=""/>)"
+            R"(</SDO_Write></SDO_Server_CANopen><!--SW_VERSION = 1.000-->)";
+        f.write("SDO_Server_CANopen.xml", both);
         f.open();
-        for (std::size_t g : {std::size_t{S::Read}, std::size_t{S::Write}}) {
-            f.type(g, 1, S::SvIndex, "8192");
-            f.type(g, 1, S::SvSubIndex, "1");
-            f.type(g, 1, S::SvNByte, "1");
-            f.type(g, 1, S::SvAddByte1, "0");
-        }
+        f.type(S::Write, 1, S::SvMnemonic, "level");
         f.click("Btn_OK");
+        QCOMPARE(f.said(), QStringList{});
+        QVERIFY(!f.page().isVisible());
+        QCOMPARE(f.read("SDO_Server_CANopen.xml"), QByteArray(both).replace(R"(Mnemonic=""/></SDO_Write>)",
+                                                                              R"(Mnemonic="level"/></SDO_Write>)"));
+
+        f.app->mainWindow().setVariantButtonsShown(true);
+        f.prompter.savePaths = {f.file("plant.eds")};
+        f.app->mainWindow().findChild<QPushButton*>("Btn_CANopen_EDS")->click();
         QCOMPARE(f.prompter.errors(),
-                 QStringList{"Error row 1!! [SDO in Write] Index and SubIndex are already used in row 1 of SDO in Read"});
-        QVERIFY(f.page().isVisible());
-        QVERIFY(!QFile::exists(f.file("SDO_Server_CANopen.xml")));
+                 QStringList{"The EDS file cannot be written: row 2 of SDO in Read holds SubIndex 0 of Index 0x2000, "
+                             "and row 1 of SDO in Read gives that Index SubIndex 1. In an EDS file, SubIndex 0 of an "
+                             "object with SubIndexes is the count of its entries and cannot hold a value."});
+        QVERIFY(!QFile::exists(f.file("plant.eds")));
     }
 
     void mainWindowButtonsOpenThePages() {
@@ -216,8 +230,9 @@ private slots:
         QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Server_CANopen", &f.app->sdoServerCanopen()));
     }
 
-    // The user fills both pages, then the EDS button asks where to save in the project folder
-    // and writes the file; a cancelled dialog writes nothing, a refused project says why.
+    // The user fills both pages, then the EDS button asks where to save in the project folder,
+    // proposing the project's name, and writes the file (".eds" added to a name typed without
+    // an ending); a cancelled dialog writes nothing, a refused project says why.
     void edsButtonExportsWhatThePagesSaved() {
         PdoFixture f;
         f.app->mainWindow().setVariantButtonsShown(true);
@@ -243,11 +258,12 @@ private slots:
         QVERIFY(button->isVisible());
         button->click(); // cancelled
         const QString folder = QString::fromStdString(f.app->shell().projectFolder.string());
-        QCOMPARE(f.said(), QStringList{"save: " + folder + " |  | Electronic Data Sheet (*.eds)"});
+        QCOMPARE(f.said(), QStringList{"save: " + folder + " | Plant.eds | Electronic Data Sheet (*.eds)"});
         QVERIFY(QDir(folder).entryList({"*.eds"}).isEmpty());
 
-        f.prompter.savePaths = {f.file("plant.eds")};
+        f.prompter.savePaths = {f.file("plant")};
         button->click();
+        QVERIFY(!QFile::exists(f.file("plant")));
         const QByteArray eds = f.read("plant.eds");
         QVERIFY(eds.contains("NrOfRXPDO=1\r\nNrOfTXPDO=0\r\n"));
         QVERIFY(eds.contains("[1400sub1]\r\nParameterName=COB-ID\r\nObjectType=0x07\r\nDataType=0x0007\r\n"

@@ -46,6 +46,9 @@ constexpr TextRange kInUse[] = {
     {2661, 2670, "configurator messages"},
     {2672, 2677, "DALI access page messages"},
     {10037, 10039, "questions before a blank key row with typed cells is dropped"},
+    // The EDE import's own messages, translated although its page is another variant's:
+    // telvari-cli import-ede gives the reasons in every build.
+    {10070, 10077, "EDE import"},
 };
 
 } // namespace

@@ -327,6 +327,24 @@ BACnetAccess::ImportResult BACnetAccess::importObjects(const std::vector<TBACnet
     return left;
 }
 
+bool edeInstanceAccepted(const TBACnet_Var& object) {
+    // The instance cell the import writes, as the checks read it.
+    return intInRange(std::to_string(object.object_instance), 0, BACnetAccess::kMaxInstance);
+}
+
+std::string edeInstanceShown(const TBACnet_Var& object) {
+    return edeInstanceAccepted(object) ? std::to_string(object.object_instance) : object.object_instance_text;
+}
+
+bool edeWriteAccepted(int objectType) {
+    const int type = Check_Object_Type(Get_ObjType_EDE(objectType), 1);
+    if (type == -1) return false;
+    const int property = Check_Property(kPresentValue, 1, type);
+    const std::string dataType = Get_DataType_EDE(objectType);
+    return property != -1 && Check_Data_Type(dataType, type, property) &&
+           Get_NumByte_EDE(objectType) <= Check_Num_Byte_Max(dataType);
+}
+
 int checkImportDevice(int mode, std::string_view idOrIp) {
     std::array<std::uint8_t, 4> bytes{};
     if (mode == BACnetAccess::kMstpMode && !intInRange(idOrIp, 0, 254)) return 1617;

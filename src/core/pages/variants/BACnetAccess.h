@@ -71,6 +71,16 @@ private:
     int mode_ = kIpMode;
 };
 
+// What the page's checks make of the rows the EDE import writes for an object: whether they
+// take its instance (both tables check it alike), and whether the write table takes the
+// write row of its BACnet object type, judged on the object type, property, data type and
+// NByte the import puts into that row.
+bool edeInstanceAccepted(const TBACnet_Var& object);
+// The instance as the import lists it: the number, or the file's text where the page
+// cannot take it.
+std::string edeInstanceShown(const TBACnet_Var& object);
+bool edeWriteAccepted(int objectType);
+
 // The device the import dialog names: a slave ID 0 to 254 in MS/TP mode, an IP address in
 // IP mode, anything in the others. The text index of the error, or -1 when it is fine.
 int checkImportDevice(int mode, std::string_view idOrIp);

@@ -2,9 +2,6 @@
 
 #include "common/IntConv.h"
 
-#include <map>
-#include <utility>
-
 namespace telvari::variants {
 
 namespace {
@@ -122,44 +119,7 @@ std::optional<CheckMessage> CanopenSdo::Controllo_dati() const {
     const bool client = role_ == Role::Client;
     if (auto m = checkRows(Read, [&](int r) { return testRow(grid(Read), r, client ? kClientReadSteps : kServerReadSteps); }))
         return m;
-    if (auto m = checkRows(Write, [&](int r) { return testRow(grid(Write), r, client ? kClientWriteSteps : kServerWriteSteps); }))
-        return m;
-    return client ? std::nullopt : checkServerObjects();
-}
-
-std::optional<CheckMessage> CanopenSdo::checkServerObjects() const {
-    struct Place {
-        std::size_t grid;
-        int row;
-    };
-    std::map<std::pair<int, int>, Place> pairs;    // (Index, SubIndex) -> first row using it
-    std::map<int, Place> subZero, otherSub;         // Index -> first row with SubIndex 0 / another
-    for (std::size_t g : {std::size_t{Read}, std::size_t{Write}}) {
-        const Grid& cells = grid(g);
-        // The row steps passed, so every value here is a whole number in range.
-        const auto failure = [&](int r, int readText, int writeText, const Place& earlier) {
-            CheckMessage m;
-            m.prefixText = gridDef(g).errorPrefix;
-            m.row = r;
-            m.textIndex = g == Read ? readText : writeText;
-            m.numbers = {earlier.row};
-            m.suffixText = gridDef(earlier.grid).tabText;
-            return m;
-        };
-        for (int r = 1, end = listEnd(g); r < end; ++r) {
-            const int index = strToIntDef(cells.text(r, SvIndex), -1);
-            const int sub = strToIntDef(cells.text(r, SvSubIndex), -1);
-            const Place here{g, r};
-            if (const auto [it, added] = pairs.try_emplace({index, sub}, here); !added)
-                return failure(r, kReadPairUsed, kWritePairUsed, it->second);
-            std::map<int, Place>& own = sub == 0 ? subZero : otherSub;
-            const std::map<int, Place>& other = sub == 0 ? otherSub : subZero;
-            if (const auto it = other.find(index); it != other.end())
-                return failure(r, kReadSubZeroMixed, kWriteSubZeroMixed, it->second);
-            own.try_emplace(index, here);
-        }
-    }
-    return std::nullopt;
+    return checkRows(Write, [&](int r) { return testRow(grid(Write), r, client ? kClientWriteSteps : kServerWriteSteps); });
 }
 
 } // namespace telvari::variants

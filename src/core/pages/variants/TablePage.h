@@ -40,6 +40,7 @@ struct ColumnDef {
     const char* whenMissing = nullptr;
     const char* initial = "";        // the cell after a reset
     const char* savedAs = nullptr;   // written in place of the cell's text
+    int maxLength = 0;               // the most characters the cell's editor takes; 0: no limit
 };
 
 // When a row is switched on, by its Enable cell: "Y" after trimming and/or letter case

@@ -11,7 +11,9 @@ constexpr TableFormLayout kLayout{"FSNMP_Trap_Access", 1256, 337, 1901, "PageCon
 } // namespace
 
 TFSNMP_Trap_Access::TFSNMP_Trap_Access(Shell& shell, Prompter& prompter, QWidget* parent)
-    : TableForm(shell, prompter, std::make_unique<variants::SnmpTrap>(), kLayout, parent) {}
+    : TableForm(shell, prompter, std::make_unique<variants::SnmpTrap>(), kLayout, parent) {
+    makeSizeable();
+}
 
 void TFSNMP_Trap_Access::buildOnFirstShow() {
     TableForm::buildOnFirstShow();

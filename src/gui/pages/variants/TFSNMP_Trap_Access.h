@@ -6,7 +6,8 @@
 namespace telvari::gui {
 
 // The SNMP objects of an SNMP converter: the SNMP Read and SNMP Write tabs. Column 0 numbers
-// the objects in use, and follows every click on an Enable box.
+// the objects in use, and follows every click on an Enable box. The window can be resized;
+// its grids grow with it.
 class TFSNMP_Trap_Access final : public TableForm {
     Q_OBJECT
 public:

@@ -6,10 +6,13 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace telvari::gui {
 
@@ -55,30 +58,25 @@ void TableForm::buildOnFirstShow() {
 }
 
 void TableForm::createControls() {
-    const int width = layout_.clientWidth;
-    L_SW_Desc = makeTitleBand(this, width).desc;
-    const QRect area(0, kTitleBandHeight, width, layout_.clientHeight - kTitleBandHeight - kButtonBandHeight);
+    const TitleBand title = makeTitleBand(this, layout_.clientWidth);
+    titleBand_ = title.band;
+    L_SW_Desc = title.desc;
 
     const bool tabbed = page_->gridCount() > 1;
     if (tabbed) {
         tabs_ = new QTabWidget(this);
         tabs_->setObjectName(QString::fromLatin1(layout_.pageControl));
-        tabs_->setGeometry(area);
     }
     for (std::size_t g = 0; g < page_->gridCount(); ++g) {
         const GridDef& def = page_->gridDef(g);
         QWidget* holder = this;
-        QRect where = area;
         if (tabbed) {
             holder = new QWidget(tabs_);
             holder->setObjectName(QString::fromLatin1(def.tabName));
             tabs_->addTab(holder, QString());
-            // The tab bar and the frame take their share of the control.
-            where = QRect(0, 0, area.width() - 6, area.height() - 28);
         }
         auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
         view->setObjectName(QString::fromLatin1(def.name));
-        view->setGeometry(where);
         if (def.enable.column >= 0)
             view->gridModel().setCheckReading(def.enable.column, [this, g](int row) { return page_->switchedOn(g, row); });
         views_.push_back(view);
@@ -86,7 +84,7 @@ void TableForm::createControls() {
         viewCreated(g, *view);
     }
 
-    QFrame* band = makeButtonBand(this, width, layout_.clientHeight);
+    QFrame* band = makeButtonBand(this, layout_.clientWidth, layout_.clientHeight);
     void (TableForm::*const handlers[kButtons])() = {&TableForm::Btn_OKClick,     &TableForm::reject,
                                                      &TableForm::Btn_DelRowClick, &TableForm::Btn_InsRowClick,
                                                      &TableForm::Btn_CopyRowClick, &TableForm::Btn_PasteRowClick};
@@ -97,6 +95,35 @@ void TableForm::createControls() {
         connect(buttons_[b], &QPushButton::clicked, this, handlers[b]);
     }
     addBandButtons(band, 16 + 118 * kButtons);
+    buttonBand_ = band;
+    placeControls();
+}
+
+void TableForm::placeControls() {
+    const int w = width(), h = height();
+    titleBand_->setGeometry(0, 0, w, kTitleBandHeight);
+    buttonBand_->setGeometry(0, h - kButtonBandHeight, w, kButtonBandHeight);
+    const QRect area(0, kTitleBandHeight, w, h - kTitleBandHeight - kButtonBandHeight);
+    if (!tabs_) {
+        views_.front()->setGeometry(area);
+        return;
+    }
+    tabs_->setGeometry(area);
+    // The tab bar and the frame take their share of the control.
+    for (GridView* v : views_) v->setGeometry(0, 0, area.width() - 6, area.height() - 28);
+}
+
+void TableForm::makeSizeable() {
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    // As narrow as the band's six buttons allow, as high as the page was laid out.
+    setMinimumSize(std::min(16 + 118 * kButtons - 8 + 16, layout_.clientWidth), layout_.clientHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(layout_.clientWidth, layout_.clientHeight);
+}
+
+void TableForm::resizeEvent(QResizeEvent* event) {
+    PageDialog::resizeEvent(event);
+    if (buttonBand_) placeControls();
 }
 
 void TableForm::applyColumnLooks(std::size_t g) {

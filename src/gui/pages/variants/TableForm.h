@@ -72,6 +72,9 @@ protected:
     // Called once for the view of each grid g, after its columns are laid out.
     virtual void viewCreated(std::size_t g, GridView& view);
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Lets the user resize the window (it opens at the layout's size); the grids follow.
+    void makeSizeable();
     // Hooks of pages that need more than the table: buttons of their own in the band from
     // `left` on, and what must be settled before the file is read at each opening.
     virtual void addBandButtons(QFrame* band, int left);
@@ -82,6 +85,9 @@ protected:
 
 private:
     void createControls();
+    // Bands and grids over the window's whole width, the grids taking the height between
+    // the bands.
+    void placeControls();
     // Widths, colours and alignments of grid g's columns.
     void applyColumnLooks(std::size_t g);
     // Asks before OK drops typed rows or replaces a file it could not read in full.
@@ -94,6 +100,8 @@ private:
     std::vector<bool> copied_;
     bool unreadable_ = false;
 
+    QFrame* titleBand_ = nullptr;
+    QFrame* buttonBand_ = nullptr; // set once the controls are made
     QLabel* L_SW_Desc = nullptr;
     QTabWidget* tabs_ = nullptr; // null on a page of one grid
     std::vector<GridView*> views_;
