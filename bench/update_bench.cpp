@@ -7,15 +7,20 @@
 // Usage: bench_update [RUNS]
 #include "BenchTable.h"
 #include "FullProject.h"
-#include "../tests/update/Child.h"
 #include "image/BankCompiler.h"
 #include "update/FirmwareFile.h"
 #include "update/UdpLink.h"
 #include "update/Updater.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +30,10 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -89,30 +97,63 @@ double stopAndWaitRate(std::size_t block, int exchanges) {
     return median(rates);
 }
 
-// converter-sim on free loopback ports.
+// converter-sim on free loopback ports, its output going to a file (it prints every image it
+// takes, which nobody reads here).
 class Simulator {
 public:
-    explicit Simulator(const std::vector<std::string>& options)
-        : child_([&] {
-              const char* program = std::getenv("TELVARI_CONVERTER_SIM");
-              std::vector<std::string> argv = {program ? program : CONVERTER_SIM, "--port", "0", "--port-sec", "0", "--protection", "BENCH"};
-              argv.insert(argv.end(), options.begin(), options.end());
-              return argv;
-          }()) {
-        std::smatch m;
-        if (!child_.waitForOutput("\n", 10000)) std::exit(2);
-        const std::string first = child_.output();
-        if (!std::regex_search(first, m, std::regex("ports ([0-9]+) and ([0-9]+)"))) std::exit(2);
-        port = static_cast<std::uint16_t>(std::stoi(m[1]));
-        portSec = static_cast<std::uint16_t>(std::stoi(m[2]));
+    Simulator(const fs::path& dir, const std::vector<std::string>& options) {
+        const char* program = std::getenv("TELVARI_CONVERTER_SIM");
+        std::vector<std::string> argv = {program ? program : CONVERTER_SIM, "--port", "0", "--port-sec", "0",
+                                         "--protection", "BENCH"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const fs::path out = dir / ("sim-" + std::to_string(++count_) + ".out");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) std::exit(2);
+        posix_spawn_file_actions_destroy(&actions);
+        const std::regex listening("ports ([0-9]+) and ([0-9]+)");
+        for (int i = 0; i < 1000 && port == 0; ++i) {
+            std::ifstream in(out);
+            std::string first;
+            std::smatch m;
+            if (std::getline(in, first) && std::regex_search(first, m, listening)) {
+                port = static_cast<std::uint16_t>(std::stoi(m[1]));
+                portSec = static_cast<std::uint16_t>(std::stoi(m[2]));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (port == 0) std::exit(2);
+    }
+    ~Simulator() {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    // The processor time it has used so far, in milliseconds.
+    double cpuMs() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+        double ns = 0;
+        in >> ns;
+        return ns / 1e6;
     }
     std::uint16_t port = 0, portSec = 0;
 
 private:
-    Child child_;
+    static inline int count_ = 0;
+    pid_t pid_ = -1;
 };
 
 struct Load {
+    fs::path dir;
     update::UpdaterJob job;
     std::size_t bytes = 0;    // written and read back
     std::size_t sizes[2] = {}; // of each operation
@@ -132,6 +173,7 @@ Load makeLoad(const fs::path& dir) {
     if (!compiler.Build_Bank(dir / "project") || !compiler.saveTo(dir / "bank.bin")) std::exit(2);
 
     Load load;
+    load.dir = dir;
     load.job.protection = "BENCH";
     load.job.protectionAddress = 0x78000;
     for (const bool isFirmware : {true, false}) {
@@ -153,9 +195,20 @@ Load makeLoad(const fs::path& dir) {
 
 class Quiet final : public update::UpdaterListener {};
 
+double ownCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The processor time of both ends over the timed runs, in milliseconds.
+struct Cpu {
+    double updater = 0, converter = 0;
+};
+
 // One run of the whole load; its time in milliseconds.
-double runLoad(Load& load, const std::vector<std::string>& simOptions, update::UpdaterTiming timing) {
-    Simulator sim(simOptions);
+double runLoad(Load& load, const Simulator& sim, update::UpdaterTiming timing, Cpu* cpu = nullptr) {
+    const double ownBefore = ownCpuMs(), simBefore = sim.cpuMs();
     for (auto& op : load.job.operations) {
         op.port = sim.port;
         op.portSec = sim.portSec;
@@ -166,12 +219,27 @@ double runLoad(Load& load, const std::vector<std::string>& simOptions, update::U
     const auto start = Clock::now();
     const update::UpdaterResult r = updater.run(load.job);
     const double ms = msSince(start);
+    if (cpu) {
+        cpu->updater += ownCpuMs() - ownBefore;
+        cpu->converter += sim.cpuMs() - simBefore;
+    }
     if (r.outcome != update::Outcome::Success) {
         std::fprintf(stderr, "bench_update: %s\n", r.message.c_str());
         std::exit(1);
     }
     return ms;
 }
+
+// A simulator started for the runs, with one run first that is not timed: a converter's boot
+// loader is up before the updater comes, and the simulator's own start (its cryptography
+// library, its memory) is no part of a load.
+struct WarmSimulator {
+    WarmSimulator(Load& load, const std::vector<std::string>& options, const update::UpdaterTiming& timing)
+        : sim(load.dir, options) {
+        runLoad(load, sim, timing);
+    }
+    Simulator sim;
+};
 
 // The round trips the load needs at least: Open, Prove and Finish, and one per window of
 // blocks written and one per window read back.
@@ -208,30 +276,39 @@ int main(int argc, char** argv) {
     const update::UpdaterTiming timing;
     const double rateBefore = stopAndWaitRate(before.blockSize, 2000);
     const double rate = stopAndWaitRate(timing.blockSize, 2000);
-    auto timed = [&](int n, const std::vector<std::string>& simOptions, const update::UpdaterTiming& t) {
+    auto floorAt = [&](int delayMs) { return load.bytes / rate + static_cast<double>(roundTrips(load, timing)) * delayMs; };
+    // Runs one after the other on one simulator: with losses, each run meets others.
+    auto timed = [&](int n, const std::vector<std::string>& simOptions) {
+        WarmSimulator warm(load, simOptions, timing);
         std::vector<double> ms;
-        for (int i = 0; i < n; ++i) {
-            std::vector<std::string> options = simOptions;
-            options.insert(options.end(), {"--seed", std::to_string(i + 1)});
-            ms.push_back(runLoad(load, options, t));
-        }
+        for (int i = 0; i < n; ++i)
+            ms.push_back(runLoad(load, warm.sim, timing));
         std::sort(ms.begin(), ms.end());
         return ms;
     };
-    auto floorAt = [&](int delayMs) { return load.bytes / rate + static_cast<double>(roundTrips(load, timing)) * delayMs; };
 
-    const std::vector<double> oneByOne = timed(runs, {}, before);
-    const std::vector<double> loopback = timed(runs, {}, timing);
-    const std::vector<double> at10 = timed(runs, {"--delay-ms", "10"}, timing);
-    const std::vector<double> at100 = timed(std::min(runs, 3), {"--delay-ms", "100"}, timing);
-    const std::vector<double> lossy = timed(std::max(runs, 9), {"--delay-ms", "10", "--drop", "5"}, timing);
+    // Loopback, the two ways in turn, so that both meet the same load of the machine.
+    std::vector<double> oneByOne, loopback;
+    Cpu cpuBefore, cpu;
+    {
+        WarmSimulator a(load, {}, before), b(load, {}, timing);
+        for (int i = 0; i < runs; ++i) {
+            oneByOne.push_back(runLoad(load, a.sim, before, &cpuBefore));
+            loopback.push_back(runLoad(load, b.sim, timing, &cpu));
+        }
+    }
+    const std::vector<double> at10 = timed(runs, {"--delay-ms", "10"});
+    const std::vector<double> at100 = timed(std::min(runs, 3), {"--delay-ms", "100"});
+    const std::vector<double> lossy = timed(std::max(runs, 9), {"--delay-ms", "10", "--drop", "5"});
 
     std::printf("%zu bytes written and read back; stop-and-wait of bare datagrams on loopback: %.1f MB/s in blocks "
                 "of %zu, %.1f MB/s in blocks of %zu; a window of %zu needs %zu round trips\n",
                 load.bytes, rateBefore / 1000, before.blockSize, rate / 1000, timing.blockSize, timing.window,
                 roundTrips(load, timing));
-    std::printf("loopback: %.1f MB/s one request at a time in blocks of 512, %.1f MB/s windowed\n",
-                load.bytes / median(oneByOne) / 1000, load.bytes / median(loopback) / 1000);
+    std::printf("loopback: %.1f MB/s one request at a time in blocks of 512, %.1f MB/s windowed; processor time per "
+                "run, updater and converter-sim: %.1f and %.1f ms one at a time, %.1f and %.1f ms windowed\n",
+                load.bytes / median(oneByOne) / 1000, load.bytes / median(loopback) / 1000, cpuBefore.updater / runs,
+                cpuBefore.converter / runs, cpu.updater / runs, cpu.converter / runs);
     const double before1 = median(oneByOne);
     limitRow("update over loopback, one request at a time, blocks of 512 (the transfer before windows): " + what,
              before1, load.bytes / rateBefore, "-", true, command);
@@ -242,9 +319,9 @@ int main(int argc, char** argv) {
     limitRow("update at a 100 ms round trip: " + what, median(at100), floorAt(100), "< 6000 ms", median(at100) < 6000,
              command);
     limitRow("update at a 10 ms round trip, 5 % lost each way (median of " + std::to_string(lossy.size()) +
-                 " seeds): " + what,
+                 " runs): " + what,
              median(lossy), floorAt(10), "< 2000 ms", median(lossy) < 2000, command);
-    limitRow("the same, slowest seed", lossy.back(), floorAt(10), "< 2000 ms", lossy.back() < 2000, command);
+    limitRow("the same, slowest run", lossy.back(), floorAt(10), "< 2000 ms", lossy.back() < 2000, command);
     fs::remove_all(dir);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <queue>
 #include <random>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -182,6 +184,57 @@ private:
     std::uint64_t order_ = 0;
 };
 
+// Everything that has arrived on a socket, in as few calls as it takes: a window of requests
+// comes in a burst.
+void receiveAll(int fd, int socket, bool silent, SimulatedNetwork& network) {
+    constexpr unsigned kBatch = 32;
+    static std::array<std::array<std::uint8_t, 2048>, kBatch> buffers;
+    std::array<mmsghdr, kBatch> messages{};
+    std::array<iovec, kBatch> parts{};
+    std::array<sockaddr_in, kBatch> from{};
+    for (int n = kBatch; n == static_cast<int>(kBatch);) {
+        for (unsigned k = 0; k < kBatch; ++k) {
+            parts[k] = {buffers[k].data(), buffers[k].size()};
+            messages[k].msg_hdr = {};
+            messages[k].msg_hdr.msg_name = &from[k];
+            messages[k].msg_hdr.msg_namelen = sizeof from[k];
+            messages[k].msg_hdr.msg_iov = &parts[k];
+            messages[k].msg_hdr.msg_iovlen = 1;
+        }
+        n = ::recvmmsg(fd, messages.data(), kBatch, MSG_DONTWAIT, nullptr);
+        const std::int64_t now = nowUs();
+        for (int k = 0; k < n; ++k) {
+            if (messages[k].msg_len == 0 || silent) continue;
+            network.pass({socket, from[k], {buffers[k].begin(), buffers[k].begin() + messages[k].msg_len}}, true, now);
+        }
+    }
+}
+
+// The datagrams whose time has come, each from the port its request came to.
+void sendAll(const int (&fds)[2], std::vector<SimulatedNetwork::Datagram>& out) {
+    std::vector<mmsghdr> messages(out.size());
+    std::vector<iovec> parts(out.size());
+    for (int socket = 0; socket < 2; ++socket) {
+        std::size_t n = 0;
+        for (auto& d : out) {
+            if (d.socket != socket) continue;
+            parts[n] = {d.bytes.data(), d.bytes.size()};
+            messages[n].msg_hdr = {};
+            messages[n].msg_hdr.msg_name = &d.peer;
+            messages[n].msg_hdr.msg_namelen = sizeof d.peer;
+            messages[n].msg_hdr.msg_iov = &parts[n];
+            messages[n].msg_hdr.msg_iovlen = 1;
+            ++n;
+        }
+        // A datagram the system takes no more of is lost, as on any network.
+        for (std::size_t sent = 0; sent < n;) {
+            const int k = ::sendmmsg(fds[socket], messages.data() + sent, static_cast<unsigned>(n - sent), 0);
+            if (k <= 0) break;
+            sent += static_cast<std::size_t>(k);
+        }
+    }
+}
+
 int writeFirmwareFile(const Options& o) {
     // A recognisable pattern; a real firmware file comes from the maker.
     std::vector<std::uint8_t> code(o.firmwareSize);
@@ -317,30 +370,19 @@ int main(int argc, char** argv) {
         const std::int64_t waitUs = std::clamp<std::int64_t>(network.nextDueUs() - nowUs(), 0, 200000);
         const timespec timeout{static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
         if (::ppoll(p, 3, &timeout, nullptr) < 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (!(p[i].revents & POLLIN)) continue;
-            // Everything that has arrived, so that a window of requests is taken in one go.
-            for (;;) {
-                std::vector<std::uint8_t> buffer(4096);
-                sockaddr_in from{};
-                socklen_t fromSize = sizeof from;
-                const ssize_t n = ::recvfrom(fds[i], buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                             reinterpret_cast<sockaddr*>(&from), &fromSize);
-                if (n < 0) break;
-                if (n == 0 || o.silent) continue;
-                buffer.resize(static_cast<std::size_t>(n));
-                network.pass({i, from, std::move(buffer)}, true, nowUs());
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            if (p[i].revents & POLLIN) receiveAll(fds[i], i, o.silent, network);
+        std::vector<SimulatedNetwork::Datagram> outbox;
         for (const std::int64_t now = nowUs(); auto due = network.take(now);) {
-            const auto& [socket, peer, bytes] = due->datagram;
+            auto& [socket, peer, bytes] = due->datagram;
             if (!due->toConverter) {
-                ::sendto(fds[socket], bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+                outbox.push_back(std::move(due->datagram));
                 continue;
             }
             for (auto& answer : converter.handle(bytes, {ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)}, now / 1000))
                 network.pass({socket, peer, std::move(answer)}, false, now);
         }
+        sendAll(fds, outbox);
         if (p[2].revents & (POLLIN | POLLHUP)) {
             char chunk[512];
             const ssize_t n = ::read(0, chunk, sizeof chunk);

@@ -1,12 +1,14 @@
 #include "update/UdpLink.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace telvari::update {
@@ -25,6 +27,7 @@ UdpLink::~UdpLink() {
 Status UdpLink::connect(const Ipv4& address, std::uint16_t port) {
     // A fresh socket per peer: nothing queued for an earlier one is read as an answer.
     if (fd_ >= 0) ::close(fd_);
+    arrived_.clear();
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return systemError("UDP socket", errno);
     sockaddr_in peer{};
@@ -48,19 +51,60 @@ Status UdpLink::send(std::span<const std::uint8_t> datagram) {
     return {};
 }
 
+Status UdpLink::sendBurst(std::span<const std::span<const std::uint8_t>> datagrams) {
+    if (fd_ < 0) return Status::failure("not connected");
+    std::vector<iovec> parts(datagrams.size());
+    std::vector<mmsghdr> messages(datagrams.size());
+    for (std::size_t i = 0; i < datagrams.size(); ++i) {
+        parts[i] = {const_cast<std::uint8_t*>(datagrams[i].data()), datagrams[i].size()};
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    // As in send: a refusal reported for an earlier datagram is passed over; a second one
+    // leaves the rest as lost.
+    for (std::size_t sent = 0, attempts = 0; sent < messages.size();) {
+        const int n = ::sendmmsg(fd_, messages.data() + sent, static_cast<unsigned>(messages.size() - sent), 0);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno != ECONNREFUSED && errno != EINTR) return systemError("sending", errno);
+        if (++attempts == 2) break;
+    }
+    return {};
+}
+
+void UdpLink::takeArrived() {
+    constexpr std::size_t kAtOnce = 16;
+    std::vector<std::vector<std::uint8_t>> buffers(kAtOnce, std::vector<std::uint8_t>(boot::kMaxDatagram + 64));
+    std::array<iovec, kAtOnce> parts{};
+    std::array<mmsghdr, kAtOnce> messages{};
+    for (std::size_t i = 0; i < kAtOnce; ++i) {
+        parts[i] = {buffers[i].data(), buffers[i].size()};
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    // A refusal (nobody listens on that port) fails the call and says no more than silence.
+    const int n = ::recvmmsg(fd_, messages.data(), kAtOnce, MSG_DONTWAIT, nullptr);
+    for (int i = 0; i < n; ++i) {
+        buffers[i].resize(messages[i].msg_len);
+        arrived_.push_back(std::move(buffers[i]));
+    }
+}
+
 std::optional<std::vector<std::uint8_t>> UdpLink::receive(int timeoutMs) {
     if (fd_ < 0) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<std::uint8_t> buffer(boot::kMaxDatagram + 64);
     for (;;) {
         // What has arrived is taken without waiting; a window's answers come in bursts.
-        const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-        if (n >= 0) {
-            buffer.resize(static_cast<std::size_t>(n));
-            return buffer;
+        if (arrived_.empty()) takeArrived();
+        if (!arrived_.empty()) {
+            std::vector<std::uint8_t> datagram = std::move(arrived_.front());
+            arrived_.pop_front();
+            return datagram;
         }
-        // A refusal (nobody listens on that port) says no more than silence: the try's
-        // time-out is waited out all the same, so that every try takes its announced time.
+        // After a refusal the try's time-out is waited out all the same, so that every try
+        // takes its announced time.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return std::nullopt;

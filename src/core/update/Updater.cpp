@@ -85,6 +85,12 @@ std::int64_t DatagramLink::nowMs() {
         .count();
 }
 
+Status DatagramLink::sendBurst(std::span<const std::span<const std::uint8_t>> datagrams) {
+    for (const auto datagram : datagrams)
+        if (Status s = send(datagram); !s) return s;
+    return {};
+}
+
 int Updater::retransmitMs() const {
     if (smoothedRtt_ < 0) return timing_.timeoutMs;
     // Twice the round trip, or more when it varies; at least a few scheduler ticks, so that a
@@ -124,31 +130,48 @@ std::optional<UpdaterResult> Updater::exchange(Command command, std::size_t coun
     std::deque<InFlight> flight; // the requests from the first unanswered one to the last sent
     std::size_t first = 0, next = 0, resent = 0;
     std::uint64_t sends = 0;
-    auto transmit = [&](InFlight& r, int waitMs) -> std::optional<UpdaterResult> {
-        // Timed before it goes: a pause of this program after sending lengthens the round
-        // trip it learns, never shortens it.
+    // Timed before it goes: a pause of this program after sending lengthens the round trip it
+    // learns, never shortens it.
+    auto stamp = [&](InFlight& r, int waitMs) {
         r.lastSent = link_.nowMs();
-        if (Status s = link_.send(r.datagram); !s) return fail(Outcome::NetworkError, step + (": " + s.error()));
         if (r.sends++ == 0) r.firstSent = r.lastSent;
         r.order = ++sends;
         r.waitMs = waitMs;
         r.dueAt = r.lastSent + waitMs;
+    };
+    auto failed = [&](const Status& s) { return fail(Outcome::NetworkError, step + (": " + s.error())); };
+    auto transmit = [&](InFlight& r, int waitMs) -> std::optional<UpdaterResult> {
+        stamp(r, waitMs);
+        if (Status s = link_.send(r.datagram); !s) return failed(s);
         return std::nullopt;
     };
 
+    // Answers that have arrived are all taken before the window is filled again, so that on a
+    // busy machine both ends work through bursts rather than waking for every datagram.
+    bool drained = true;
     while (first < count) {
         if (cancelled()) return fail(Outcome::Cancelled, "cancelled by the user");
-        for (; next < count && next < first + window; ++next) {
+        std::vector<std::span<const std::uint8_t>> burst;
+        for (; drained && next < count && next < first + window; ++next) {
             InFlight& r = flight.emplace_back();
             r.sequence = ++sequence_;
             r.datagram = boot::encode({static_cast<std::uint8_t>(command), r.sequence, session_, payloadOf(next)});
-            if (auto f = transmit(r, retransmitMs())) return f;
+            stamp(r, retransmitMs());
+            burst.emplace_back(r.datagram);
         }
+        if (!burst.empty())
+            if (Status s = link_.sendBurst(burst); !s) return failed(s);
         std::int64_t due = std::numeric_limits<std::int64_t>::max();
         for (const InFlight& r : flight)
             if (!r.answered) due = std::min(due, r.dueAt);
-        const auto answer = link_.receive(static_cast<int>(std::max<std::int64_t>(0, due - link_.nowMs())));
+        const auto answer =
+            link_.receive(drained ? static_cast<int>(std::max<std::int64_t>(0, due - link_.nowMs())) : 0);
         const std::int64_t now = link_.nowMs();
+        if (!answer && !drained) {
+            drained = true;
+            continue;
+        }
+        drained = !answer;
         if (!answer) {
             for (InFlight& r : flight) {
                 if (r.answered || now < r.dueAt) continue;

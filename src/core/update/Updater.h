@@ -21,6 +21,8 @@ public:
     virtual ~DatagramLink() = default;
     virtual Status connect(const Ipv4& address, std::uint16_t port) = 0;
     virtual Status send(std::span<const std::uint8_t> datagram) = 0;
+    // Several datagrams in order, which a link may hand to the system in one call.
+    virtual Status sendBurst(std::span<const std::span<const std::uint8_t>> datagrams);
     // The next datagram from the peer, or nothing when `timeoutMs` passed first.
     virtual std::optional<std::vector<std::uint8_t>> receive(int timeoutMs) = 0;
     // The clock the waits are counted on, in milliseconds.
