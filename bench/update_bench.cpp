@@ -6,6 +6,7 @@
 // simulator's options.
 // Usage: bench_update [RUNS]
 #include "BenchTable.h"
+#include "BuildFirmwareKey.h"
 #include "FullProject.h"
 #include "image/BankCompiler.h"
 #include "update/FirmwareFile.h"
@@ -165,7 +166,13 @@ Load makeLoad(const fs::path& dir) {
     std::vector<std::uint8_t> code(firmwareBank.end - firmwareBank.first);
     std::mt19937 random(7);
     for (auto& b : code) b = static_cast<std::uint8_t>(random());
-    const auto firmware = update::makeFirmwareFile(firmwareBank.first, code);
+    // Signed with the build folder's test key, which the simulator trusts.
+    update::SigningKey key;
+    if (update::buildTestKeyFile().empty() || !update::SigningKey::fromPemFile(update::buildTestKeyFile(), key)) {
+        std::fprintf(stderr, "bench_update: this build trusts a maker's key; no firmware can be signed here\n");
+        std::exit(2);
+    }
+    const auto firmware = update::makeFirmwareFile(firmwareBank.first, code, 1, key);
     std::ofstream(dir / "firmware.sim", std::ios::binary)
         .write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
     bench::makeFullProject(dir / "project");
@@ -215,7 +222,7 @@ double runLoad(Load& load, const Simulator& sim, update::UpdaterTiming timing, C
     }
     update::UdpLink link;
     Quiet quiet;
-    update::Updater updater(link, timing, quiet);
+    update::Updater updater(link, timing, {update::buildFirmwareKey()}, quiet);
     const auto start = Clock::now();
     const update::UpdaterResult r = updater.run(load.job);
     const double ms = msSince(start);
@@ -241,10 +248,10 @@ struct WarmSimulator {
     Simulator sim;
 };
 
-// The round trips the load needs at least: Open, Prove and Finish, and one per window of
-// blocks written and one per window read back.
+// The round trips the load needs at least: Open, Prove and Finish, the firmware's Manifest,
+// and one per window of blocks written and one per window read back.
 std::size_t roundTrips(const Load& load, const update::UpdaterTiming& timing) {
-    std::size_t n = 0;
+    std::size_t n = 1;
     for (const std::size_t bytes : load.sizes) {
         const std::size_t blocks = (bytes + timing.blockSize - 1) / timing.blockSize;
         n += 3 + 2 * ((blocks + timing.window - 1) / timing.window);

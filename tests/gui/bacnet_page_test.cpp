@@ -46,7 +46,7 @@ const QByteArray kEde = kEdeHead +
                         "FAN;1200;Fan;4;3;Fan on/off;;;;Y;N;;;;;\r\n";
 
 struct PageFixture : PlantPageFixture<TFBACnetAccess> {
-    PageFixture() : PlantPageFixture(&Application::bacnetAccess) {
+    PageFixture() : PlantPageFixture("Btn_Set_BACnet_Access") {
         page().setFileChooser([this](QWidget*, const QString& folder) {
             askedIn << folder;
             return chosen;
@@ -109,8 +109,17 @@ private slots:
         f.open();
         QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
         QCOMPARE(f.page().windowTitle(), QStringLiteral("Set BACnet Access"));
-        // Narrower on a screen that could not show it whole.
-        QCOMPARE(f.page().width(), QGuiApplication::primaryScreen()->geometry().width() < 1271 ? 1000 : 1305);
+        // 1305 wide where the window, frame included, fits in the screen's available width, else
+        // 1000; where 1000 fits, the whole window stands on the screen.
+        const QRect available = f.page().screen()->availableGeometry();
+        const QRect outer = f.page().frameGeometry();
+        const int frame = outer.width() - f.page().width();
+        QCOMPARE(f.page().width(), 1305 + frame <= available.width() ? 1305 : 1000);
+        if (1000 + frame <= available.width())
+            QVERIFY2(available.left() <= outer.left() && outer.right() <= available.right(),
+                     qPrintable(QStringLiteral("%1..%2 on %3..%4")
+                                    .arg(outer.left()).arg(outer.right()).arg(available.left()).arg(available.right())));
+        saveScreen(QStringLiteral("bacnet-page-%1x%2-screen").arg(available.width()).arg(available.height()));
         auto* tabs = f.w<QTabWidget>("PageControl1");
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(tabs->tabText(0), QStringLiteral("BACnet Read"));

@@ -4,10 +4,9 @@
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "i18n/TextTable.h"
+#include "pages/variants/CanopenPdo.h"
+#include "pages/variants/CanopenSdo.h"
 #include "pages/variants/EdsExport.h"
-#include "pages/variants/TFSet_PDO_Access.h"
-#include "pages/variants/TFSet_SDO_Client_Access.h"
-#include "pages/variants/TFSet_SDO_Server_Access.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -49,14 +48,14 @@ struct Fixture : PlantPageFixture<Page> {
     }
 };
 
-struct PdoFixture : Fixture<TFSet_PDO_Access> {
-    PdoFixture() : Fixture(&Application::pdoCanopen) {}
+struct PdoFixture : Fixture<TableForm> {
+    PdoFixture() : Fixture("Btn_PDO_CANopen") {}
 };
-struct ClientFixture : Fixture<TFSet_SDO_Client_Access> {
-    ClientFixture() : Fixture(&Application::sdoClientCanopen) {}
+struct ClientFixture : Fixture<TableForm> {
+    ClientFixture() : Fixture("Btn_SDO_Client_CANopen") {}
 };
-struct ServerFixture : Fixture<TFSet_SDO_Server_Access> {
-    ServerFixture() : Fixture(&Application::sdoServerCanopen) {}
+struct ServerFixture : Fixture<TableForm> {
+    ServerFixture() : Fixture("Btn_SDO_Server_CANopen") {}
 };
 
 const QByteArray kPdos =
@@ -225,9 +224,9 @@ private slots:
 
     void mainWindowButtonsOpenThePages() {
         PdoFixture f;
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_PDO_CANopen", &f.app->pdoCanopen()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Client_CANopen", &f.app->sdoClientCanopen()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Server_CANopen", &f.app->sdoServerCanopen()));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_PDO_CANopen", &f.app->tablePage("Btn_PDO_CANopen")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Client_CANopen", &f.app->tablePage("Btn_SDO_Client_CANopen")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Server_CANopen", &f.app->tablePage("Btn_SDO_Server_CANopen")));
     }
 
     // The user fills both pages, then the EDS button asks where to save in the project folder,
@@ -244,7 +243,7 @@ private slots:
         f.type(P::Receive, 1, P::RxAddB1 + 1, "1");
         f.type(P::Receive, 1, P::RxTimeOut, "0");
         f.click("Btn_OK");
-        TFSet_SDO_Server_Access& server = f.app->sdoServerCanopen();
+        TableForm& server = f.app->tablePage("Btn_SDO_Server_CANopen");
         server.show();
         QVERIFY(QTest::qWaitForWindowExposed(&server));
         server.values().grid(S::Read).setText(1, S::SvIndex, "8192");

@@ -28,7 +28,7 @@ namespace {
 const char* kFile = "SNMP_Trap.xml";
 
 struct PageFixture : PlantPageFixture<TFSNMP_Trap_Access> {
-    PageFixture() : PlantPageFixture(&Application::snmpTrapAccess) {}
+    PageFixture() : PlantPageFixture("Btn_SNMP_Trap") {}
     S& values() { return page().values(); }
     GridView* grid(S::Grids g) { return w<GridView>(g == S::Read ? "ACG_SNMP_Read" : "ACG_SNMP_Write"); }
     QString project() const { return path("PROJECTS/Plant"); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/BootProtocol.h"
+#include "update/FirmwareFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,9 @@ struct ConverterConfig {
     int idleTimeoutMs = 10000;
     // Flips the lowest bit of the byte written at this address, as a failing cell would.
     std::optional<std::uint32_t> faultyCell;
+    // The key whose signature a firmware must carry (the build's in the program); none
+    // refuses every firmware.
+    std::optional<update::PublicKey> firmwareKey;
 };
 
 // Who sent a datagram: a session belongs to one address and port.
@@ -55,6 +59,8 @@ public:
     // True when the bank's closing record is valid and the memory it names holds its CRC:
     // what the boot loader checks before it starts anything.
     bool committed(std::uint8_t bankType) const;
+    // The version of the last firmware committed; 0 when none was.
+    std::uint32_t firmwareVersion() const;
 
     // One line per step, for the program's output.
     std::function<void(const std::string&)> log;
@@ -68,6 +74,7 @@ private:
 
     boot::Result open(boot::Reader& in, boot::Writer& out, const boot::Packet& request, Peer from);
     boot::Result prove(boot::Reader& in, boot::Writer& out);
+    boot::Result manifest(boot::Reader& in, boot::Writer& out);
     boot::Result finish(boot::Reader& in, boot::Writer& out);
     boot::Result sessionRequest(boot::Command command, boot::Reader& in, boot::Writer& out);
     // Carries out the owner's next request, then those waiting in the window behind it.
@@ -101,6 +108,8 @@ private:
     std::uint8_t window_ = 1;  // requests it may be ahead by
     // Requests that came ahead of the next one, by sequence number, not yet carried out.
     std::map<std::uint16_t, boot::Packet> waiting_;
+    // A firmware session's signed header, once its Manifest was accepted.
+    std::optional<update::FirmwareHeader> manifest_;
 
     // The answers to the owner's last requests (as many as the window), sent again when a
     // request comes again (its answer was lost); after a session only the last one stays.

@@ -36,6 +36,7 @@ const std::vector<Entry> kAdded = {
     {10075, "The EDE file holds no object to import: its fields are separated by tabs, not by \";\". Save it with \";\" as the separator."},
     {10076, "The EDE file holds no object to import: no line of objects follows the \"#mandatory\" line and the column names."},
     {10077, "The EDE file holds no object to import: none of its %s lines of objects names an object type the page takes (BACnet object types %s)."},
+    {10150, "The converter holds firmware version %d. The file %s holds version %d, an older one. Load the older firmware?"},
 };
 
 } // namespace

@@ -58,6 +58,10 @@ std::string resultText(Result r) {
         return "the converter speaks another protocol version";
     case Result::Held:
         return "the request waits for an earlier one";
+    case Result::OlderFirmware:
+        return "the converter holds a newer firmware version";
+    case Result::FirmwareRefused:
+        return "the converter refused the firmware: its signature or header does not hold for the converter's key";
     }
     return "unknown answer " + std::to_string(static_cast<int>(r));
 }

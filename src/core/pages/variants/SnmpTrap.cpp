@@ -1,5 +1,6 @@
 #include "pages/variants/SnmpTrap.h"
 
+#include "common/CellColours.h"
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/ValueChecks.h"
@@ -17,28 +18,26 @@ using S = SnmpTrap;
 
 constexpr std::array<std::string_view, 2> kCommunities = {"Tembor", "Gandrel"};
 constexpr std::array<std::string_view, 2> kTypes = {"Int", "String"};
-constexpr std::array<std::string_view, 8> kBits = {"0", "1", "2", "3", "4", "5", "6", "7"};
 constexpr std::array<std::string_view, 6> kConversions = {"None",       "Float",      "Float * 10",
                                                           "Float * 100", "Float / 10", "Float / 100"};
 
-constexpr std::uint32_t kOrange = 0xFFD8B0, kBlue = 0xE0FAFE, kGreen = 0xA8FFA8, kPink = 0xFCD6F4,
-                        kYellow = 0xFFFFA8, kWhite = 0xFFFFFF;
-constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
+using namespace colour;
+using namespace editor;
 constexpr int kCommunityLimit = static_cast<int>(kMaxCommunityName), kDescriptionLimit = static_cast<int>(kMaxDescription);
 
 // A missing attribute leaves its cell empty, except for the check boxes and Conversion.
 // clang-format off
 constexpr ColumnDef kReadColumns[S::kReadColumns] = {
-    {.header = 1916, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1916, .width = 40, .editor = kNumbers},
     {.header = 1917, .hint = 1939, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
-    {.header = 1918, .hint = 1940, .width = 110, .colour = kBlue, .editor = CellEditor::EditList, .items = kCommunities, .attribute = "Community_Name", .whenMissing = "", .maxLength = kCommunityLimit},
+    {.header = 1918, .hint = 1940, .width = 110, .colour = kBlue, .editor = kEdit, .items = kCommunities, .attribute = "Community_Name", .whenMissing = "", .maxLength = kCommunityLimit},
     {.header = 1919, .hint = 1941, .width = 60, .colour = kBlue, .editor = kList, .items = kTypes, .attribute = "Type", .whenMissing = ""},
     {.header = 1920, .hint = 1942, .width = 66, .colour = kGreen, .editor = kCheck, .attribute = "On_Change", .whenMissing = "N"},
     {.header = 1921, .hint = 1943, .width = 56, .colour = kGreen, .editor = kCheck, .attribute = "On_Command", .whenMissing = "N"},
     {.header = 1922, .hint = 1944, .width = 60, .colour = kGreen, .editor = kCheck, .attribute = "On_Timer", .whenMissing = "N"},
     {.header = 1923, .hint = 1945, .width = 70, .colour = kGreen, .editor = kText, .attribute = "Time", .whenMissing = ""},
     {.header = 1924, .hint = 1946, .width = 60, .colour = kPink, .editor = kList, .attribute = "Position", .whenMissing = ""},
-    {.header = 1925, .hint = 1947, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit", .whenMissing = ""},
+    {.header = 1925, .hint = 1947, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .attribute = "Bit", .whenMissing = ""},
     {.header = 1926, .hint = 1948, .width = 90, .colour = kPink, .editor = kText, .attribute = "NumBits", .whenMissing = ""},
     {.header = 1927, .hint = 1949, .width = 120, .colour = kYellow, .editor = kText, .attribute = "Description", .whenMissing = "", .maxLength = kDescriptionLimit},
     {.header = 1928, .hint = 1950, .width = 110, .colour = kYellow, .editor = kText, .attribute = "IP_Address", .whenMissing = ""},
@@ -47,12 +46,12 @@ constexpr ColumnDef kReadColumns[S::kReadColumns] = {
 };
 
 constexpr ColumnDef kWriteColumns[S::kWriteColumns] = {
-    {.header = 1930, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1930, .width = 40, .editor = kNumbers},
     {.header = 1931, .hint = 1952, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
-    {.header = 1932, .hint = 1953, .width = 110, .colour = kBlue, .editor = CellEditor::EditList, .items = kCommunities, .attribute = "Community_Name", .whenMissing = "", .maxLength = kCommunityLimit},
+    {.header = 1932, .hint = 1953, .width = 110, .colour = kBlue, .editor = kEdit, .items = kCommunities, .attribute = "Community_Name", .whenMissing = "", .maxLength = kCommunityLimit},
     {.header = 1933, .hint = 1954, .width = 60, .colour = kBlue, .editor = kList, .items = kTypes, .attribute = "Type", .whenMissing = ""},
     {.header = 1934, .hint = 1955, .width = 60, .colour = kPink, .editor = kList, .attribute = "Position", .whenMissing = ""},
-    {.header = 1935, .hint = 1956, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit", .whenMissing = ""},
+    {.header = 1935, .hint = 1956, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .attribute = "Bit", .whenMissing = ""},
     {.header = 1936, .hint = 1957, .width = 90, .colour = kPink, .editor = kText, .attribute = "NumBits", .whenMissing = ""},
     {.header = 1937, .hint = 1958, .width = 120, .colour = kYellow, .editor = kText, .attribute = "Description", .whenMissing = "", .maxLength = kDescriptionLimit},
     {.header = 1982, .hint = 1984, .width = 90, .colour = kYellow, .editor = kList, .items = kConversions, .attribute = "Conversion", .whenMissing = "None"},
@@ -62,13 +61,18 @@ constexpr ColumnDef kWriteColumns[S::kWriteColumns] = {
 // An object is in use when its Enable is "Y" in either letter case.
 constexpr EnableRule kEnabled{.column = 1, .trim = false, .ignoreCase = true};
 
+// Both grids have the cell helpers, and no row-number click.
 constexpr GridDef kGrids[] = {
-    {"ACG_SNMP_Read", "TS_SNMP_Read", 1908, "SNMP_Trap_Read", S::kRows, kReadColumns, S::RdCommunity, kEnabled, true, 1975, 1960},
-    {"ACG_SNMP_Write", "TS_SNMP_Write", 1909, "SNMP_Trap_Write", S::kRows, kWriteColumns, S::WrCommunity, kEnabled, true, 1975, 1960},
+    {.name = "ACG_SNMP_Read", .tabName = "TS_SNMP_Read", .tabText = 1908, .section = "SNMP_Trap_Read",
+     .rows = S::kRows, .columns = kReadColumns, .keyColumn = S::RdCommunity, .enable = kEnabled,
+     .insertMarksFirst = true, .deleteQuestion = 1975, .errorPrefix = 1960, .cellHelpers = true},
+    {.name = "ACG_SNMP_Write", .tabName = "TS_SNMP_Write", .tabText = 1909, .section = "SNMP_Trap_Write",
+     .rows = S::kRows, .columns = kWriteColumns, .keyColumn = S::WrCommunity, .enable = kEnabled,
+     .insertMarksFirst = true, .deleteQuestion = 1975, .errorPrefix = 1960, .cellHelpers = true},
 };
+constexpr PageDef kPage{.file = ProjectFile::SnmpTrap, .captionText = 1900, .root = "SNMP_Trap",
+                        .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::SnmpTrap, 1900, "SNMP_Trap", "row", "SW_VERSION = 1.000", kGrids};
 
 // What the checks of the two grids differ in: columns and texts.
 struct Steps {

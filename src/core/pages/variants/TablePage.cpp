@@ -68,6 +68,8 @@ void TablePage::reset() {
     }
 }
 
+void TablePage::readProject(const ProjectFiles&) {}
+
 void TablePage::loadedRow(std::size_t, int, const pugi::xml_node&) {}
 
 std::optional<int> TablePage::rowsChosenAtLoad(std::size_t, const fs::path&) const { return std::nullopt; }

@@ -56,6 +56,9 @@ void TFImportEDEFile::createControls() {
     ACG = new GridView(shell_, prompter_, table_.grid, RowFamily::Plain, this);
     ACG->setObjectName(QStringLiteral("ACG"));
     ACG->setGeometry(0, top, kClientWidth, kClientHeight - kButtonBandHeight - top);
+    // A list to tick: no Enter jump, no column sizing, no row-number click.
+    ACG->setCellHelpers(false);
+    ACG->setRowClick(false);
     for (int c = 0; c < EdeImportTable::kColumns; ++c) {
         const bool box = (c >= EdeImportTable::Import && c <= EdeImportTable::Write) || c == EdeImportTable::Commandable;
         ACG->setColumnLook(c, kColumnWidths[c], QColor(), box ? Qt::AlignCenter : Qt::Alignment());
