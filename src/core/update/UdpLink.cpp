@@ -75,20 +75,20 @@ Status UdpLink::sendBurst(std::span<const std::span<const std::uint8_t>> datagra
 }
 
 void UdpLink::takeArrived() {
-    constexpr std::size_t kAtOnce = 16;
-    std::vector<std::vector<std::uint8_t>> buffers(kAtOnce, std::vector<std::uint8_t>(boot::kMaxDatagram + 64));
+    constexpr std::size_t kAtOnce = 16, kRoom = boot::kMaxDatagram + 64;
+    buffer_.resize(kAtOnce * kRoom);
     std::array<iovec, kAtOnce> parts{};
     std::array<mmsghdr, kAtOnce> messages{};
     for (std::size_t i = 0; i < kAtOnce; ++i) {
-        parts[i] = {buffers[i].data(), buffers[i].size()};
+        parts[i] = {buffer_.data() + i * kRoom, kRoom};
         messages[i].msg_hdr.msg_iov = &parts[i];
         messages[i].msg_hdr.msg_iovlen = 1;
     }
     // A refusal (nobody listens on that port) fails the call and says no more than silence.
     const int n = ::recvmmsg(fd_, messages.data(), kAtOnce, MSG_DONTWAIT, nullptr);
     for (int i = 0; i < n; ++i) {
-        buffers[i].resize(messages[i].msg_len);
-        arrived_.push_back(std::move(buffers[i]));
+        const auto at = buffer_.begin() + static_cast<std::ptrdiff_t>(i * kRoom);
+        arrived_.emplace_back(at, at + messages[i].msg_len);
     }
 }
 

@@ -26,6 +26,7 @@ private:
 
     int fd_ = -1;
     std::deque<std::vector<std::uint8_t>> arrived_;
+    std::vector<std::uint8_t> buffer_; // room for the datagrams of one take
 };
 
 } // namespace telvari::update
