@@ -28,6 +28,7 @@ Status UdpLink::connect(const Ipv4& address, std::uint16_t port) {
     // A fresh socket per peer: nothing queued for an earlier one is read as an answer.
     if (fd_ >= 0) ::close(fd_);
     arrived_.clear();
+    mayHoldMore_ = true;
     fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return systemError("UDP socket", errno);
     sockaddr_in peer{};
@@ -86,6 +87,8 @@ void UdpLink::takeArrived() {
     }
     // A refusal (nobody listens on that port) fails the call and says no more than silence.
     const int n = ::recvmmsg(fd_, messages.data(), kAtOnce, MSG_DONTWAIT, nullptr);
+    // Fewer than asked for: the socket is empty, and only a poll says when it is not.
+    mayHoldMore_ = n == static_cast<int>(kAtOnce);
     for (int i = 0; i < n; ++i) {
         const auto at = buffer_.begin() + static_cast<std::ptrdiff_t>(i * kRoom);
         arrived_.emplace_back(at, at + messages[i].msg_len);
@@ -97,7 +100,7 @@ std::optional<std::vector<std::uint8_t>> UdpLink::receive(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         // What has arrived is taken without waiting; a window's answers come in bursts.
-        if (arrived_.empty()) takeArrived();
+        if (arrived_.empty() && mayHoldMore_) takeArrived();
         if (!arrived_.empty()) {
             std::vector<std::uint8_t> datagram = std::move(arrived_.front());
             arrived_.pop_front();
@@ -107,11 +110,11 @@ std::optional<std::vector<std::uint8_t>> UdpLink::receive(int timeoutMs) {
         // takes its announced time.
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return std::nullopt;
         pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        const int ready = ::poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return std::nullopt;
+        mayHoldMore_ = true;
     }
 }
 

@@ -27,6 +27,7 @@ private:
     int fd_ = -1;
     std::deque<std::vector<std::uint8_t>> arrived_;
     std::vector<std::uint8_t> buffer_; // room for the datagrams of one take
+    bool mayHoldMore_ = true;          // the last take did not empty the socket, or a poll saw more
 };
 
 } // namespace telvari::update
