@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -99,4 +101,37 @@ TEST(CliCheckAll, ManyProblemsAndBrokenFiles) {
     for (std::size_t at = 0; (at = r.out.find("[project.unreadable]", at)) != std::string::npos; ++at) ++unreadable;
     EXPECT_EQ(unreadable, 5u); // four not well-formed, and the rules file with too many rows
     EXPECT_GT(lines, 3000u);
+}
+
+// Over every fixture project (each plants problems on a page of its own): the first problem
+// --all gives for a file is the line `check` prints for it, or, for a file that cannot be
+// read whole, the reason --all names under project.unreadable.
+TEST(CliCheckAll, FirstProblemOfEachFileIsWhatCheckPrints) {
+    TempDir out;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TELVARI_FIXTURES) / "check")) {
+        const CliRun check = checkAll(out, entry.path(), "");
+        const CliRun all = checkAll(out, entry.path(), "--all");
+        std::map<std::string, std::string> expected, first, unreadable;
+        std::istringstream checkLines(check.out), allLines(all.out);
+        for (std::string line; std::getline(checkLines, line);) {
+            const std::size_t colon = line.find(": ");
+            expected[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+        for (std::string line; std::getline(allLines, line);) {
+            // FILE:ROW:COLUMN: SEVERITY: MESSAGE [CODE]
+            const std::string file = line.substr(0, line.find(':'));
+            const std::size_t severity = line.find(": ");
+            const std::size_t message = line.find(": ", severity + 2) + 2;
+            const std::size_t code = line.rfind(" [");
+            const std::string text = line.substr(message, code - message);
+            if (line.ends_with("[project.unreadable]")) unreadable.try_emplace(file, text);
+            else if (line.find("[project.") == std::string::npos) first.try_emplace(file, text);
+        }
+        for (const auto& [file, text] : unreadable) first[file] = text;
+        EXPECT_EQ(first, expected) << entry.path();
+        EXPECT_EQ(all.exitCode, check.exitCode) << entry.path(); // these fixtures hold no project-level error
+        files += static_cast<int>(expected.size());
+    }
+    EXPECT_GE(files, 15);
 }

@@ -14,7 +14,7 @@
 #include "pages/variants/SnmpTrap.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <set>
 
 namespace telvari::analysis {
@@ -58,9 +58,11 @@ struct Area {
     std::function<Claim(const variants::TablePage&, std::size_t g, int r)> claim;
 };
 
-Claim run(int first, int last) {
+// Bytes first to last; no area is larger than the cap, which keeps a wild value small.
+Claim byteRun(int first, int last) {
+    constexpr int kCap = 4096;
     Claim out;
-    for (int b = first; b <= last; ++b) out.push_back(b);
+    for (int b = std::max(first, 0); b <= std::min(last, kCap); ++b) out.push_back(b);
     return out;
 }
 
@@ -80,7 +82,7 @@ Area areaOf(const TablePage& page, std::size_t g) {
         return {KnxAccess::Max_Num_Byte, [](const TablePage& p, std::size_t, int r) {
                     const std::optional<int> position = strToInt(p.grid(0).text(r, KnxAccess::Position));
                     if (!position || !strToInt(p.grid(0).text(r, KnxAccess::Length))) return Claim{};
-                    return run(*position, KnxAccess::endOf(p.grid(0), r) - 1);
+                    return byteRun(*position, KnxAccess::endOf(p.grid(0), r) - 1);
                 }};
     case ProjectFile::CanRecFrames:
     case ProjectFile::CanSendFrames:
@@ -115,7 +117,7 @@ Area areaOf(const TablePage& page, std::size_t g) {
                     const int positionColumn = read ? ModbusTcpMaster::RdPosition : ModbusTcpMaster::WrPosition;
                     const std::optional<int> position = strToInt(p.grid(g).text(r, positionColumn));
                     if (!position || !strToInt(p.grid(g).text(r, ModbusTcpMaster::RdNPoint))) return Claim{};
-                    return run(*position, ModbusTcpMaster::lastByte(p.grid(g), r, read));
+                    return byteRun(*position, ModbusTcpMaster::lastByte(p.grid(g), r, read));
                 }};
     case ProjectFile::SnmpTrap:
         return {g == SnmpTrap::Read ? SnmpTrap::NByte_IN : SnmpTrap::NByte_OUT, [](const TablePage& p, std::size_t g, int r) {
@@ -129,9 +131,9 @@ Area areaOf(const TablePage& page, std::size_t g) {
                     // An integer takes NumBits bits from its Bit on; a string NumBits bytes.
                     if (equalsIgnoringCase(cells.text(r, read ? SnmpTrap::RdType : SnmpTrap::WrType), "INT")) {
                         const int bit = strToIntDef(trimmed(cells.text(r, read ? SnmpTrap::RdBit : SnmpTrap::WrBit)), 0);
-                        return run(*position, *position + (bit + *count - 1) / 8);
+                        return byteRun(*position, *position + (bit + *count - 1) / 8);
                     }
-                    return run(*position, *position + *count - 1);
+                    return byteRun(*position, *position + *count - 1);
                 }};
     default:
         return {};
