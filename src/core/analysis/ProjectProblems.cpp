@@ -34,7 +34,10 @@ std::vector<Problem> collectProblems(const fs::path& projectFolder, const TextTa
     std::vector<Problem> problems, whole;
     walkProject(projectFolder, CheckRun::Collect, [&](const CheckedFile& file) {
         for (const Finding& f : file.findings) {
-            Problem p{.file = file.fileName, .row = f.row, .message = f.message.format(texts)};
+            Problem p;
+            p.file = file.fileName;
+            p.row = f.row;
+            p.message = f.message.format(texts);
             const std::string grid = sectionOf(file, f.grid);
             p.grid = grid;
             // The grid's column; Set Communication has none, its key is named by element.

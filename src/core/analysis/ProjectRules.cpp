@@ -44,7 +44,12 @@ std::string say(const TextTable& texts, int index, std::initializer_list<std::st
 std::string num(long long n) { return std::to_string(n); }
 
 Problem problem(std::string file, std::string_view code, Severity severity, std::string message) {
-    return {.file = std::move(file), .severity = severity, .message = std::move(message), .code = std::string(code)};
+    Problem p;
+    p.file = std::move(file);
+    p.severity = severity;
+    p.message = std::move(message);
+    p.code = std::string(code);
+    return p;
 }
 
 // ---- table pages ----
@@ -101,9 +106,9 @@ Area areaOf(const TablePage& page, std::size_t g) {
     case ProjectFile::SdoServerCanopen: {
         const bool client = page.definition().file == ProjectFile::SdoClientCanopen;
         // The address bytes follow N Byte, which follows Index and SubIndex.
-        const int index = client ? CanopenSdo::ClIndex : CanopenSdo::SvIndex;
-        const int firstByte = client ? (g == CanopenSdo::Read ? CanopenSdo::ClAddByte1 : CanopenSdo::CwAddByte1)
-                                     : CanopenSdo::SvAddByte1;
+        const int index = client ? int{CanopenSdo::ClIndex} : int{CanopenSdo::SvIndex};
+        const int firstByte = client ? (g == CanopenSdo::Read ? int{CanopenSdo::ClAddByte1} : int{CanopenSdo::CwAddByte1})
+                                     : int{CanopenSdo::SvAddByte1};
         return {(g == CanopenSdo::Read ? CanopenSdo::NByte_IN : CanopenSdo::NByte_OUT) + 1,
                 [index, firstByte](const TablePage& p, std::size_t g, int r) {
                     const int nByte = std::clamp(strToIntDef(p.grid(g).text(r, index + 2), 0), 0, 4);
@@ -114,7 +119,7 @@ Area areaOf(const TablePage& page, std::size_t g) {
         return {g == ModbusTcpMaster::Read ? ModbusTcpMaster::NByte_IN : ModbusTcpMaster::NByte_OUT,
                 [](const TablePage& p, std::size_t g, int r) {
                     const bool read = g == ModbusTcpMaster::Read;
-                    const int positionColumn = read ? ModbusTcpMaster::RdPosition : ModbusTcpMaster::WrPosition;
+                    const int positionColumn = read ? int{ModbusTcpMaster::RdPosition} : int{ModbusTcpMaster::WrPosition};
                     const std::optional<int> position = strToInt(p.grid(g).text(r, positionColumn));
                     if (!position || !strToInt(p.grid(g).text(r, ModbusTcpMaster::RdNPoint))) return Claim{};
                     return byteRun(*position, ModbusTcpMaster::lastByte(p.grid(g), r, read));
@@ -124,13 +129,13 @@ Area areaOf(const TablePage& page, std::size_t g) {
                     const bool read = g == SnmpTrap::Read;
                     const Grid& cells = p.grid(g);
                     const std::optional<int> position =
-                        strToInt(trimmed(cells.text(r, read ? SnmpTrap::RdPosition : SnmpTrap::WrPosition)));
+                        strToInt(trimmed(cells.text(r, read ? int{SnmpTrap::RdPosition} : int{SnmpTrap::WrPosition})));
                     const std::optional<int> count =
-                        strToInt(cells.text(r, read ? SnmpTrap::RdNumBits : SnmpTrap::WrNumBits));
+                        strToInt(cells.text(r, read ? int{SnmpTrap::RdNumBits} : int{SnmpTrap::WrNumBits}));
                     if (!position || !count || *count < 1) return Claim{};
                     // An integer takes NumBits bits from its Bit on; a string NumBits bytes.
-                    if (equalsIgnoringCase(cells.text(r, read ? SnmpTrap::RdType : SnmpTrap::WrType), "INT")) {
-                        const int bit = strToIntDef(trimmed(cells.text(r, read ? SnmpTrap::RdBit : SnmpTrap::WrBit)), 0);
+                    if (equalsIgnoringCase(cells.text(r, read ? int{SnmpTrap::RdType} : int{SnmpTrap::WrType}), "INT")) {
+                        const int bit = strToIntDef(trimmed(cells.text(r, read ? int{SnmpTrap::RdBit} : int{SnmpTrap::WrBit})), 0);
                         return byteRun(*position, *position + (bit + *count - 1) / 8);
                     }
                     return byteRun(*position, *position + *count - 1);
@@ -211,7 +216,7 @@ void rowWarnings(const CheckedFile& file, std::size_t g, const TextTable& texts,
                 add(r, CanopenPdo::RxCobId, code::kCobIdReserved,
                     say(texts, text::kCobIdReserved, {num(r), gridName(page, g, texts), num(*id)}));
         if (kind == ProjectFile::BacnetMasterAccess) {
-            const int position = g == BACnetAccess::Read ? BACnetAccess::RdPosition : BACnetAccess::WrPosition;
+            const int position = g == BACnetAccess::Read ? int{BACnetAccess::RdPosition} : int{BACnetAccess::WrPosition};
             if (trimmed(cells.text(r, position)).empty())
                 add(r, position, code::kNoPosition, say(texts, text::kNoPosition, {num(r), gridName(page, g, texts)}));
         }
