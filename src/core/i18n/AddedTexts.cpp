@@ -37,6 +37,18 @@ const std::vector<Entry> kAdded = {
     {10076, "The EDE file holds no object to import: no line of objects follows the \"#mandatory\" line and the column names."},
     {10077, "The EDE file holds no object to import: none of its %s lines of objects names an object type the page takes (BACnet object types %s)."},
     {10150, "The converter holds firmware version %d. The file %s holds version %d, an older one. Load the older firmware?"},
+    {10250, "Enable holds \"%s\", which is neither Y nor N: the row counts as switched on."},
+    {10251, "Enable holds \"%s\", which is neither Y nor N: the row counts as switched off."},
+    {10252, "Access rule %d starts function %d, whose row is empty."},
+    {10253, "Function %d: Next Function \"%s\" is not a function number from 1 to 250 (0 or empty for none)."},
+    {10254, "Function %d: Next Function %d names an empty row."},
+    {10255, "The Next Functions of functions %s form a loop."},
+    {10256, "Access rules %d and %d both use byte %d of the data array."},
+    {10257, "Access rule %d: Position %d with %d bytes reaches byte %d, beyond the last position %d."},
+    {10258, "Access rule %d addresses DALI channel %d, whose device is not ticked on Select Device."},
+    {10259, "Rows %d and %d of %s both take byte %d of the data array."},
+    {10260, "Row %d of %s: COB-ID %d is one that CANopen reserves for its own services."},
+    {10261, "Row %d of %s has no Position."},
 };
 
 } // namespace
