@@ -51,6 +51,7 @@ constexpr TextRange kInUse[] = {
     {10050, 10056, "EDS and MIB exports"},
     {10070, 10077, "EDE import"},
     {10150, 10150, "updater window: question before an older firmware is loaded"},
+    {10550, 10569, "update dialog: the BACnet/IP check and its table"},
 };
 
 } // namespace
