@@ -3,9 +3,9 @@
 //   peer.js device --instance N --name NAME [--latin1]
 //       plays a device on a free port (printed as "port N"); answers Who-Is and ReadProperty
 //       of its Device object until its standard input closes.
-//   peer.js client --port N --instance N
+//   peer.js client --port N --instance N [--wait-ms MS]
 //       sends Who-Is for the instance to 127.0.0.1:N, reads the Device object's properties
-//       and prints them as JSON; exit 2 when nothing answers.
+//       and prints them as JSON; exit 2 when nothing answers within the wait (8 s).
 // The library's own transport would bind its default port and may broadcast; this one binds
 // 127.0.0.1 on a free port and refuses any datagram that has no receiver.
 'use strict';
@@ -98,7 +98,8 @@ async function discover() {
     const instance = Number(option('--instance', '0'));
     const address = `127.0.0.1:${port}`;
     const { client } = openClient();
-    const giveUp = setTimeout(() => { console.error(`peer: no I-Am from ${address}`); process.exit(2); }, 8000);
+    const waitMs = Number(option('--wait-ms', '8000'));
+    const giveUp = setTimeout(() => { console.error(`peer: no answer from ${address}`); process.exit(2); }, waitMs);
     await new Promise((resolve) => client.on('listening', resolve));
     const iAm = await new Promise((resolve) => {
         client.on('iAm', (content) => resolve(content));
