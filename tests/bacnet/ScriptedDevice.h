@@ -18,11 +18,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kLoopback = 0x7F000001;
 
-inline int loopbackSocket(std::uint16_t& port) {
+inline int loopbackSocket(std::uint16_t& port, std::uint32_t address = kLoopback) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kLoopback);
+    a.sin_addr.s_addr = htonl(address);
     socklen_t n = sizeof a;
     ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
@@ -31,18 +31,20 @@ inline int loopbackSocket(std::uint16_t& port) {
 }
 
 // A device on two loopback ports that takes requests on both; the script answers from
-// either, any number of datagrams, or none.
+// either, or from 127.0.0.2, any number of datagrams, or none.
 class ScriptedDevice {
 public:
     struct Out {
         Bytes bytes;
-        bool fromOtherPort = false;
+        enum From { Device, OtherPort, OtherAddress } from = Device;
     };
     using Script = std::function<std::vector<Out>(const Message& request, int count)>;
 
     explicit ScriptedDevice(Script script) : script_(std::move(script)) {
         fd_ = loopbackSocket(port);
         other_ = loopbackSocket(otherPort);
+        std::uint16_t unused = 0;
+        elsewhere_ = loopbackSocket(unused, kLoopback + 1); // 127.0.0.2
         thread_ = std::thread([this] { run(); });
     }
     ~ScriptedDevice() {
@@ -50,6 +52,7 @@ public:
         thread_.join();
         ::close(fd_);
         ::close(other_);
+        ::close(elsewhere_);
     }
     Endpoint endpoint() const { return {kLoopback, port}; }
 
@@ -69,12 +72,12 @@ private:
             auto m = decodeDatagram(std::span(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
             if (!m) continue;
             for (const Out& o : script_(*m.value, ++requests))
-                ::sendto(o.fromOtherPort ? other_ : fd_, o.bytes.data(), o.bytes.size(), 0,
+                ::sendto(o.from == Out::OtherPort ? other_ : o.from == Out::OtherAddress ? elsewhere_ : fd_, o.bytes.data(), o.bytes.size(), 0,
                          reinterpret_cast<sockaddr*>(&peer), sizeof peer);
         }
     }
     Script script_;
-    int fd_ = -1, other_ = -1;
+    int fd_ = -1, other_ = -1, elsewhere_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

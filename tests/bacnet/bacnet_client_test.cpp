@@ -37,13 +37,15 @@ Timed check(const ScriptedDevice& device, ClientSettings settings = {300, 1}, st
 } // namespace
 
 TEST(BacnetClient, MatchesADeviceThatAnswersTrulyDespiteStrayDatagrams) {
-    // Before each true answer: an I-Am for another device, an answer from another port and
-    // one with the wrong invoke id, a truncated datagram and one too long.
+    // Before each true answer: an I-Am for another device, an I-Am and an answer from
+    // 127.0.0.2, an answer from another port and one with the wrong invoke id, a truncated
+    // datagram and one too long.
     ScriptedDevice device(honest(4100, [](const Message& request) {
-        std::vector<ScriptedDevice::Out> out = {{iAm(4101)}};
+        std::vector<ScriptedDevice::Out> out = {{iAm(4101)}, {iAm(4100), ScriptedDevice::Out::OtherAddress}};
         if (request.type == PduType::ConfirmedRequest) {
             out.push_back({nameAnswer(request, "impostor", 1)});
-            out.push_back({nameAnswer(request, "impostor"), true});
+            out.push_back({nameAnswer(request, "impostor"), ScriptedDevice::Out::OtherPort});
+            out.push_back({nameAnswer(request, "impostor"), ScriptedDevice::Out::OtherAddress});
         }
         Bytes cut = iAm(4100);
         cut.resize(cut.size() - 2);
@@ -135,7 +137,7 @@ TEST(BacnetClient, ThePortComparedIsTheOneTheIAmCameFrom) {
     // port behind a forwarding rule, say. Read from there, and told as a difference.
     ScriptedDevice device([](const Message& r, int) {
         return std::vector<ScriptedDevice::Out>{
-            {r.type == PduType::UnconfirmedRequest ? iAm(4100) : nameAnswer(r, "hall-east"), true}};
+            {r.type == PduType::UnconfirmedRequest ? iAm(4100) : nameAnswer(r, "hall-east"), ScriptedDevice::Out::OtherPort}};
     });
     const Timed t = check(device, {300, 1}, device.port);
     ASSERT_EQ(t.result.verdict, Verdict::Different) << t.result.reason;
