@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         cli::addExportGsdmlCommand(app),
         cli::addExportEdsCommand(app),
         cli::addImportEdeCommand(app),
+        cli::addVerifyCommand(app),
     };
 
     CLI11_PARSE(app, argc, argv);

@@ -53,6 +53,7 @@ constexpr TextRange kInUse[] = {
     {10150, 10150, "updater window: question before an older firmware is loaded"},
     // The problems of a project as a whole, which the project check lists beside the pages'.
     {10250, 10261, "project problems"},
+    {10550, 10569, "update dialog: the BACnet/IP check and its table"},
 };
 
 } // namespace
