@@ -1,34 +1,44 @@
-// The entry of gui_tests: runs the Qt Test main() of the test file named by the first argument
-// and hands it the remaining arguments.
+// The entry of gui_tests: `gui_tests NAME [Qt Test options]` runs the tests of NAME.cpp, whose
+// QTEST_MAIN registered them (GuiTestMain.h), with the remaining arguments.
+#include "GuiTestMain.h"
+
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#define TELVARI_GUI_TEST(name) int telvari_gui_test_##name(int argc, char* argv[]);
-#include "GuiTestsList.inc"
-#undef TELVARI_GUI_TEST
-
+namespace telvari::gui::test {
 namespace {
 struct GuiTest {
-    const char* name;
-    int (*main)(int argc, char* argv[]);
+    std::string name;
+    int (*run)(int argc, char* argv[]);
 };
-#define TELVARI_GUI_TEST(name) {#name, telvari_gui_test_##name},
-const GuiTest kTests[] = {
-#include "GuiTestsList.inc"
-};
-#undef TELVARI_GUI_TEST
+std::vector<GuiTest>& tests() {
+    static std::vector<GuiTest> all;
+    return all;
+}
 } // namespace
 
+bool registerGuiTest(const char* file, int (*run)(int argc, char* argv[])) {
+    std::string name = file;
+    name = name.substr(name.find_last_of('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    tests().push_back({name, run});
+    return true;
+}
+} // namespace telvari::gui::test
+
 int main(int argc, char* argv[]) {
+    using telvari::gui::test::tests;
     if (argc >= 2) {
-        for (const GuiTest& t : kTests) {
-            if (std::strcmp(argv[1], t.name) != 0) continue;
-            argv[1] = argv[0]; // the test sees its name as the program and the rest as options
-            return t.main(argc - 1, argv + 1);
+        for (const auto& t : tests()) {
+            if (t.name != argv[1]) continue;
+            argv[1] = argv[0]; // the test sees the program's name and its own options
+            return t.run(argc - 1, argv + 1);
         }
     }
     std::fprintf(stderr, "usage: %s TEST [Qt Test options]\ntests:", argv[0]);
-    for (const GuiTest& t : kTests) std::fprintf(stderr, " %s", t.name);
+    for (const auto& t : tests()) std::fprintf(stderr, " %s", t.name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
 }
