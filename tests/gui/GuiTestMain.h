@@ -1,8 +1,10 @@
 #pragma once
 
-// Every GUI test file is built into the one program gui_tests (see CMakeLists.txt). There each
-// file's QTEST_MAIN registers the file's tests under the file's name instead of defining
-// main(), and GuiTestsMain.cpp runs the ones the command line names.
+// The GUI test files built into the program gui_tests (see CMakeLists.txt) get this ahead of
+// their own text. There each file's QTEST_MAIN registers the file's tests under the file's name
+// instead of defining main(), and GuiTestsMain.cpp runs the ones the command line names. It
+// replaces QTEST_MAIN_WRAPPER, the helper of Qt's QTEST_MAIN, with the same body in a function:
+// should a Qt version name it otherwise, the build stops at the many main()s.
 #include <QtTest/qtest.h>
 
 namespace telvari::gui::test {

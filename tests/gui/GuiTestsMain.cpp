@@ -3,7 +3,6 @@
 #include "GuiTestMain.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
