@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UpdaterListener quiet;
     UpdaterTiming timing;
     timing.retries = 1;
-    const UpdaterResult r = Updater(link, timing, quiet).run(job);
+    const UpdaterResult r = Updater(link, timing, {}, quiet).run(job);
     if (r.outcome != Outcome::Success && r.message.empty()) broken("a failure without a reason");
     if (r.outcome == Outcome::Success && !link.finishAccepted) broken("success without an accepted Finish");
     return 0;

@@ -1,5 +1,6 @@
-// EDE files: any bytes give objects of the page's types only, and importing them into the
-// BACnet client page, in every kind of mode, never writes outside its tables.
+// EDE files: any bytes give objects of the page's types only, or none and a reason; the
+// choices start as the page's checks allow; and importing them into the BACnet client page,
+// in every kind of mode, never writes outside its tables.
 #include "FuzzSupport.h"
 #include "common/Text.h"
 #include "i18n/TextTable.h"
@@ -11,10 +12,16 @@ using namespace telvari;
 using namespace telvari::variants;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<TBACnet_Var> objects = parseEde(decodeText(asText(data, size)));
+    std::vector<TBACnet_Var> objects;
+    const Status found = parseEde(decodeText(asText(data, size)), objects);
+    if (found.ok() == objects.empty()) broken("objects and the reason for none disagree");
+    if (!found && found.error().empty()) broken("no objects without a reason");
     for (const TBACnet_Var& o : objects) {
         if (Get_ObjType_EDE(o.object_type).empty()) broken("an object of a type the page does not take");
-        if (!o.import || !o.read || o.write != o.commandable) broken("the choices do not start as read and commandable");
+        const bool taken = edeInstanceAccepted(o);
+        if (o.import != taken || o.read != taken ||
+            o.write != (taken && o.commandable && edeWriteAccepted(o.object_type)))
+            broken("the choices do not start as the page's checks allow");
         if (!isValidUtf8(o.object_name) || !isValidUtf8(o.description)) broken("a text is not UTF-8");
     }
     for (const int mode : {BACnetAccess::kIpMode, BACnetAccess::kMstpMode, 2}) {

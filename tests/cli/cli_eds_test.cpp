@@ -1,35 +1,19 @@
 // Runs telvari-cli export eds as a script would: the file it writes is the one the
 // configurator writes, and a refused project leaves no file and exits 1.
-#include "../core/TempDir.h"
+#include "CliRun.h"
 #include "i18n/TextTable.h"
 #include "pages/variants/EdsExport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-CliRun cli(const TempDir& dir, const std::string& args) {
-    const std::string command = std::string("'") + TELVARI_CLI + "' " + args + " >'" + (dir / "stdout").string() +
-                                "' 2>'" + (dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    CliRun r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readBytes(dir / "stdout");
-    r.err = readBytes(dir / "stderr");
-    return r;
-}
+CliRun cli(const TempDir& dir, const std::string& args) { return runCli(dir.path(), args); }
 
 fs::path fixture(const char* name) { return fs::path(TELVARI_FIXTURES) / "eds" / name; }
 
@@ -60,7 +44,9 @@ TEST(CliEds, RefusalExitsOneAndWritesNoFile) {
     const CliRun r =
         cli(dir, "export eds '" + fixture("sdo-duplicate").string() + "' -o '" + (dir / "a.eds").string() + "'");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Error row 2!! [SDO in Write] Index and SubIndex are already used in row 2 of SDO in Read\n");
+    EXPECT_EQ(r.err, "The EDS file cannot be written: row 2 of SDO in Read and row 2 of SDO in Write hold Index "
+                     "0x2000, SubIndex 2 with N Byte 1 and 4. An object that is read and written is one entry of the "
+                     "EDS file, so its N Byte must be the same in both lists.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "a.eds"));
 

@@ -1,24 +1,17 @@
 // Runs telvari-cli build and inspect as a script would and checks exit codes, output and
 // the files left behind.
 #include "../core/MalformedXml.h"
-#include "../core/TempDir.h"
+#include "CliRun.h"
 #include "image/BankCompiler.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using telvari::image::BankCompiler;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 class CliImage : public ::testing::Test {
 protected:
@@ -32,16 +25,7 @@ protected:
     fs::path project() const { return dir_ / "project"; }
     fs::path broken() const { return dir_ / "broken"; }
 
-    CliRun cli(const std::string& args) const {
-        const std::string command = std::string("'") + TELVARI_CLI + "' " + args + " >'" + (dir_ / "out").string() +
-                                    "' 2>'" + (dir_ / "err").string() + "'";
-        const int status = std::system(command.c_str());
-        CliRun r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readBytes(dir_ / "out");
-        r.err = readBytes(dir_ / "err");
-        return r;
-    }
+    CliRun cli(const std::string& args) const { return runCli(dir_.path(), args); }
 
     static std::string quoted(const fs::path& p) {
         std::string q = "'";

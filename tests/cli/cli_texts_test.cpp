@@ -1,31 +1,15 @@
 // Runs telvari-cli texts --missing the way a translator's script does: the listed indices
 // on standard output and an exit code that tells complete, incomplete and unreadable apart.
-#include "../core/TempDir.h"
+#include "CliRun.h"
 #include "i18n/TextsInUse.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-CliRun texts(const TempDir& dir, const std::string& arguments) {
-    const std::string command = std::string("'") + TELVARI_CLI + "' texts " + arguments + " >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    CliRun r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readBytes(dir / "out");
-    r.err = readBytes(dir / "err");
-    return r;
-}
+CliRun texts(const TempDir& dir, const std::string& arguments) { return runCli(dir.path(), "texts " + arguments); }
 
 CliRun missing(const TempDir& dir, const std::filesystem::path& file) {
     return texts(dir, "--missing '" + file.string() + "'");

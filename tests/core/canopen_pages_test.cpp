@@ -193,48 +193,17 @@ TEST(CanopenSdo, CheckStepsOfTheClientAndServerGrids) {
     }
 }
 
-// Each server object becomes an entry of the exported EDS: a pair used twice, or a
-// SubIndex 0 beside other SubIndexes of its Index, is refused on the later row.
-TEST(CanopenSdo, ServerRefusesRepeatedObjectsAndASubIndexZeroBesideOthers) {
-    struct Object {
-        S::Grids grid;
-        int row;
-        const char* index;
-        const char* sub;
-    };
-    struct Case {
-        std::vector<Object> objects;
-        const char* message; // nullptr: passes
-    };
-    const Case cases[] = {
-        {{{S::Read, 1, "8192", "1"}, {S::Read, 2, "8192", "2"}, {S::Write, 1, "8193", "1"}, {S::Write, 2, "8194", "0"}},
-         nullptr},
-        {{{S::Read, 1, "8192", "1"}, {S::Read, 2, "8193", "1"}, {S::Read, 3, "8192", "1"}},
-         "Error row 3!! [SDO in Read] Index and SubIndex are already used in row 1 of SDO in Read"},
-        {{{S::Read, 1, "8192", "1"}, {S::Write, 1, "8192", "2"}, {S::Write, 2, "8192", "1"}},
-         "Error row 2!! [SDO in Write] Index and SubIndex are already used in row 1 of SDO in Read"},
-        {{{S::Write, 1, "8192", "0"}, {S::Write, 4, "8192", "0"}},
-         nullptr}, // row 4 lies below the blank Index of row 2: not in the list
-        {{{S::Write, 1, "8192", "0"}, {S::Write, 2, "8192", "0"}},
-         "Error row 2!! [SDO in Write] Index and SubIndex are already used in row 1 of SDO in Write"},
-        {{{S::Read, 1, "8192", "3"}, {S::Read, 2, "8192", "0"}},
-         "Error row 2!! [SDO in Read] An Index that has SubIndex 0 can have no other SubIndex: see row 1 of SDO in Read"},
-        {{{S::Read, 1, "8192", "0"}, {S::Write, 1, "8193", "1"}, {S::Write, 2, "8192", "5"}},
-         "Error row 2!! [SDO in Write] An Index that has SubIndex 0 can have no other SubIndex: see row 1 of SDO in Read"},
-    };
-    for (const Case& c : cases) {
-        SdoServerCanopen page;
-        for (const Object& o : c.objects)
-            setRow(page, o.grid, o.row,
-                   {{S::SvIndex, o.index}, {S::SvSubIndex, o.sub}, {S::SvNByte, "1"}, {S::SvAddByte1, "0"}});
-        EXPECT_EQ(checkText(page), c.message ? c.message : "") << "case " << (&c - cases);
-    }
-    // The client may ask the same object twice.
-    SdoClientCanopen client;
-    for (int r : {1, 2})
-        setRow(client, S::Read, r, {{S::ClDevice, "1"}, {S::ClIndex, "8192"}, {S::ClSubIndex, "0"}, {S::ClNByte, "1"},
-                                   {S::ClPollTime, "1"}, {S::ClAddByte1, "0"}});
-    EXPECT_EQ(checkText(client), "");
+// The server's check is its row steps only: the same object in both lists, twice in one
+// list, or a SubIndex 0 beside other SubIndexes is the EDS export's concern, not the page's.
+TEST(CanopenSdo, ServerCheckIsTheRowStepsOnly) {
+    SdoServerCanopen page;
+    const std::pair<S::Grids, const char*> objects[] = {
+        {S::Read, "1"}, {S::Read, "0"}, {S::Read, "1"}, {S::Write, "1"}, {S::Write, "0"}};
+    int rows[2] = {0, 0};
+    for (const auto& [grid, sub] : objects)
+        setRow(page, grid, ++rows[grid],
+               {{S::SvIndex, "8192"}, {S::SvSubIndex, sub}, {S::SvNByte, "1"}, {S::SvAddByte1, "0"}});
+    EXPECT_EQ(checkText(page), "");
 }
 
 TEST(CanopenSdo, FilesOfBothPages) {

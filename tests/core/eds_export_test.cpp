@@ -393,6 +393,26 @@ TEST(EdsExport, ManufacturerObjectsFromTheSdoServerList) {
     EXPECT_EQ(section(eds, "2001"), crlf("[2001]\nSubNumber=2\nParameterName=App Vars\nObjectType=0x9\n"));
 }
 
+// An object in both lists is one entry, read and written; its sub-indexes still count once.
+TEST(EdsExport, AnObjectInBothListsIsOneReadWriteEntry) {
+    TempDir dir;
+    writeBytes(dir / "SDO_Server_CANopen.xml",
+               sdoFile(sdoRow(8192, 2, 2) + sdoRow(8192, 1, 1) + sdoRow(12288, 0, 4),
+                       sdoRow(8193, 1, 1) + sdoRow(8192, 2, 2) + sdoRow(12288, 0, 4)));
+    ASSERT_TRUE(Write_EDS_File(dir.path(), dir / "out.eds", englishTexts(), kJustAfterMidnight));
+    const std::string eds = readBytes(dir / "out.eds");
+    EXPECT_EQ(section(eds, "ManufacturerObjects"),
+              crlf("[ManufacturerObjects]\nSupportedObjects=3\n1=0x2000\n2=0x3000\n3=0x2001\n"));
+    EXPECT_EQ(section(eds, "2000"), crlf("[2000]\nSubNumber=3\nParameterName=App Vars\nObjectType=0x9\n"));
+    EXPECT_EQ(section(eds, "2000sub2"),
+              crlf("[2000sub2]\nParameterName=Application Variable\nObjectType=0x7\nDataType=0x0006\n"
+                   "LowLimit=0x0000\nHighLimit=0xFFFF\nDefaultValue=0x0000\nAccessType=rw\nPDOMapping=0\n"));
+    EXPECT_EQ(eds.find("[2000sub2]"), eds.rfind("[2000sub2]"));
+    EXPECT_NE(section(eds, "2000sub1").find("AccessType=ro\r\n"), std::string::npos);
+    EXPECT_NE(section(eds, "3000").find("AccessType=rw\r\n"), std::string::npos);
+    EXPECT_EQ(eds.find("[3000]"), eds.rfind("[3000]"));
+}
+
 TEST(EdsExport, ClockOfTheStamp) {
     const std::pair<Stamp, const char*> cases[] = {
         {{2026, 3, 4, 0, 15}, "CreationTime=12:15AM\r\nCreationDate=03-04-2026"},
@@ -414,10 +434,23 @@ TEST(EdsExport, RefusalsWriteNothing) {
         std::string message;  // the file's path stands for "%f"
     };
     const Case cases[] = {
-        {goodPdo, sdoFile(sdoRow(8192, 1, 1), sdoRow(8192, 1, 2)),
-         "Error row 1!! [SDO in Write] Index and SubIndex are already used in row 1 of SDO in Read"},
-        {goodPdo, sdoFile(sdoRow(8192, 0, 1) + sdoRow(8192, 1, 1), ""),
-         "Error row 2!! [SDO in Read] An Index that has SubIndex 0 can have no other SubIndex: see row 1 of SDO in Read"},
+        // What the server page passes but an EDS file cannot carry.
+        {goodPdo, sdoFile(sdoRow(8192, 1, 1) + sdoRow(8193, 1, 1) + sdoRow(8192, 1, 1), ""),
+         "The EDS file cannot be written: rows 1 and 3 of SDO in Read hold the same Index 0x2000 and SubIndex 1, and "
+         "an EDS file describes each object only once."},
+        {goodPdo, sdoFile(sdoRow(8192, 1, 1), sdoRow(8192, 1, 1) + sdoRow(8192, 1, 1)),
+         "The EDS file cannot be written: rows 1 and 2 of SDO in Write hold the same Index 0x2000 and SubIndex 1"},
+        {goodPdo, sdoFile(sdoRow(8192, 1, 1), sdoRow(8193, 1, 1) + sdoRow(8192, 1, 2)),
+         "The EDS file cannot be written: row 1 of SDO in Read and row 2 of SDO in Write hold Index 0x2000, SubIndex 1 "
+         "with N Byte 1 and 2. An object that is read and written is one entry of the EDS file, so its N Byte must be "
+         "the same in both lists."},
+        {goodPdo, sdoFile(sdoRow(8192, 3, 1), sdoRow(8192, 0, 1)),
+         "The EDS file cannot be written: row 1 of SDO in Write holds SubIndex 0 of Index 0x2000, and row 1 of SDO in "
+         "Read gives that Index SubIndex 3. In an EDS file, SubIndex 0 of an object with SubIndexes is the count of its "
+         "entries and cannot hold a value."},
+        {goodPdo, sdoFile(sdoRow(24575, 0, 1) + sdoRow(24575, 255, 1), ""),
+         "The EDS file cannot be written: row 1 of SDO in Read holds SubIndex 0 of Index 0x5FFF, and row 2 of SDO in "
+         "Read gives that Index SubIndex 255."},
         {pdoFile(pdoRow(2048, 1) + R"( TimeOut="0" Mnemonic=""/>)", ""), sdoFile(sdoRow(8192, 1, 1), ""),
          "Error row 1!! [Receive PDO] COB-ID must be between 0x000 and 0x7FF"},
         {"", sdoFile(sdoRow(8191, 1, 1), ""), "Error row 1!! [SDO in Read] Index must be between 0x2000 and 0x5FFF"},

@@ -97,3 +97,15 @@ TEST(Gsdml, TextIsAsciiWithItsDeclarationAndLeavesOutEmptyInputs) {
     EXPECT_NE(withInputs.find("<DataItem DataType=\"OctetString\" Length=\"48\" TextId=\"IDT_Input_1\"/>"),
               std::string::npos);
 }
+
+// The access point's own submodule names no subslot, so it sits in subslot 1: the subslot
+// list names that one, never subslot 0, which no submodule uses.
+TEST(Gsdml, SubslotListNamesTheSubslotsOfTheAccessPoint) {
+    const std::string text = gsdmlText({"S", 8, 132});
+    const std::size_t list = text.find("<SubslotList>");
+    ASSERT_NE(list, std::string::npos);
+    const std::string subslots = text.substr(list, text.find("</SubslotList>") - list);
+    EXPECT_NE(subslots.find("<SubslotItem SubslotNumber=\"1\" TextId=\"IDT_SUBSLOT_1\"/>"), std::string::npos);
+    EXPECT_EQ(subslots.find("SubslotNumber=\"0\""), std::string::npos);
+    EXPECT_NE(subslots.find("<SubslotItem SubslotNumber=\"32770\" TextId=\"IDT_SUBSLOT_Port2\"/>"), std::string::npos);
+}

@@ -62,6 +62,8 @@ TEST(SnmpTrap, CheckStepsOfBothGrids) {
     const Case cases[] = {
         {S::Read, {}, nullptr},
         {S::Read, {{S::RdCommunity, "tem bor"}}, "!! [SNMP Read] Community Name is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" and \"0\"..\"9\")"},
+        {S::Read, {{S::RdCommunity, "Abcdefghijklmno"}}, nullptr},
+        {S::Read, {{S::RdCommunity, "Abcdefghijklmnop"}}, "!! [SNMP Read] Community Name must be at most 15 characters long"},
         {S::Read, {{S::RdType, " "}}, "!! [SNMP Read] Type must be selected"},
         {S::Read, {{S::RdOnTimer, "Y"}, {S::RdTime, "0"}}, "!! [SNMP Read] Time must be between 1 and 1000000000 ms"},
         {S::Read, {{S::RdOnTimer, "Y"}, {S::RdTime, "1000000000"}}, nullptr},
@@ -84,6 +86,7 @@ TEST(SnmpTrap, CheckStepsOfBothGrids) {
 
         {S::Write, {}, nullptr},
         {S::Write, {{S::WrCommunity, "x-y"}}, "!! [SNMP Write] Community Name is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" and \"0\"..\"9\")"},
+        {S::Write, {{S::WrCommunity, "abcdefghijklmnop"}}, "!! [SNMP Write] Community Name must be at most 15 characters long"},
         {S::Write, {{S::WrType, ""}}, "!! [SNMP Write] Type must be selected"},
         {S::Write, {{S::WrPosition, " "}}, "!! [SNMP Write] Position must be selected"},
         {S::Write, {{S::WrBit, ""}}, "!! [SNMP Write] Start Bit must be selected"},
@@ -139,6 +142,40 @@ TEST(SnmpTrap, DescriptionsDifferAcrossGridsAndInMoreThanLetterCase) {
         setGood(page, S::Read, 1, "");
         setGood(page, S::Read, 2, "bufferinval1");
         EXPECT_EQ(checkText(page).substr(0, 37), "Error row 2!! [SNMP Read] Description");
+    }
+}
+
+// A MIB module cannot define again a name of SNMPv2-SMI, node or type, whether it imports
+// it or not; letter case does not set a name apart.
+TEST(SnmpTrap, DescriptionsThatAreNamesOfTheSmiAreRefused) {
+    const char* reserved[] = {"iso",         "org",          "dod",          "internet",    "directory",
+                              "mgmt",        "transmission", "experimental", "private",     "enterprises",
+                              "security",    "snmpV2",       "snmpDomains",  "snmpProxys",  "snmpModules",
+                              "zeroDotZero", "integer32",    "ipAddress",    "counter32",   "gauge32",
+                              "unsigned32",  "timeTicks",    "opaque",       "counter64",   "objectName",
+                              "extUTCTime",  "snmpv2",       "iNTERNET"};
+    TempDir dir;
+    for (const char* name : reserved) {
+        S page;
+        setGood(page, S::Read, 1, "first");
+        setGood(page, S::Write, 1, name);
+        EXPECT_EQ(checkText(page), "Error row 1!! [SNMP Write] Description is a name of the module SNMPv2-SMI (such "
+                                   "as iso, internet, enterprises or Integer32), which the MIB file cannot define again")
+            << name;
+        MibLists lists;
+        lists.read = {{name, true, 8}};
+        EXPECT_EQ(Write_MIB_File(dir / "out.mib", lists).text(englishTexts()),
+                  "!! [SNMP Read] Description is a name of the module SNMPv2-SMI (such as iso, internet, enterprises "
+                  "or Integer32), which the MIB file cannot define again")
+            << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.mib"));
+    // "mib-2" and "NotificationName" cannot be descriptions: the hyphen and the 16th
+    // character are refused first.
+    for (const char* near : {"isoA", "internet2", "orgs", "counter"}) {
+        S page;
+        setGood(page, S::Read, 1, near);
+        EXPECT_EQ(checkText(page), "") << near;
     }
 }
 

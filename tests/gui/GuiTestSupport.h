@@ -100,15 +100,19 @@ struct AppFixture {
 };
 
 // A configurator with the project "Plant" open, and the page under test, which `getter`
-// fetches from the application.
+// fetches from the application, or which the variant step button `step` opens.
 template <typename Page>
 struct PlantPageFixture : AppFixture {
-    explicit PlantPageFixture(Page& (Application::*getter)()) : getter_(getter) {
+    explicit PlantPageFixture(Page& (Application::*getter)())
+        : PlantPageFixture(std::function<Page&(Application&)>([getter](Application& a) -> Page& { return (a.*getter)(); })) {}
+    explicit PlantPageFixture(const char* step)
+        : PlantPageFixture(std::function<Page&(Application&)>([step](Application& a) -> Page& { return a.tablePage<Page>(step); })) {}
+    explicit PlantPageFixture(std::function<Page&(Application&)> getter) : getter_(std::move(getter)) {
         QDir(folder.path()).mkpath("PROJECTS/Plant/bin");
         rememberProject("Plant");
         start();
     }
-    Page& page() { return ((*app).*getter_)(); }
+    Page& page() { return getter_(*app); }
     QString file(const char* name) const { return path(QStringLiteral("PROJECTS/Plant/") + name); }
     void write(const char* name, const QByteArray& content) {
         QFile f(file(name));
@@ -135,7 +139,7 @@ struct PlantPageFixture : AppFixture {
     }
 
 private:
-    Page& (Application::*getter_)();
+    std::function<Page&(Application&)> getter_;
 };
 
 // Runs `action` on the next modal dialog once it is showing (for code that calls exec()).

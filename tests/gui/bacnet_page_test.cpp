@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QColor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHeaderView>
@@ -45,7 +46,7 @@ const QByteArray kEde = kEdeHead +
                         "FAN;1200;Fan;4;3;Fan on/off;;;;Y;N;;;;;\r\n";
 
 struct PageFixture : PlantPageFixture<TFBACnetAccess> {
-    PageFixture() : PlantPageFixture(&Application::bacnetAccess) {
+    PageFixture() : PlantPageFixture("Btn_Set_BACnet_Access") {
         page().setFileChooser([this](QWidget*, const QString& folder) {
             askedIn << folder;
             return chosen;
@@ -108,8 +109,17 @@ private slots:
         f.open();
         QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
         QCOMPARE(f.page().windowTitle(), QStringLiteral("Set BACnet Access"));
-        // Narrower on a screen that could not show it whole.
-        QCOMPARE(f.page().width(), QGuiApplication::primaryScreen()->geometry().width() < 1271 ? 1000 : 1305);
+        // 1305 wide where the window, frame included, fits in the screen's available width, else
+        // 1000; where 1000 fits, the whole window stands on the screen.
+        const QRect available = f.page().screen()->availableGeometry();
+        const QRect outer = f.page().frameGeometry();
+        const int frame = outer.width() - f.page().width();
+        QCOMPARE(f.page().width(), 1305 + frame <= available.width() ? 1305 : 1000);
+        if (1000 + frame <= available.width())
+            QVERIFY2(available.left() <= outer.left() && outer.right() <= available.right(),
+                     qPrintable(QStringLiteral("%1..%2 on %3..%4")
+                                    .arg(outer.left()).arg(outer.right()).arg(available.left()).arg(available.right())));
+        saveScreen(QStringLiteral("bacnet-page-%1x%2-screen").arg(available.width()).arg(available.height()));
         auto* tabs = f.w<QTabWidget>("PageControl1");
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(tabs->tabText(0), QStringLiteral("BACnet Read"));
@@ -243,8 +253,10 @@ private slots:
         f.write("ParGen.xml", parGen("1"));
         f.edeFile(kEdeHead);
         f.open();
-        // No objects: one empty row whose boxes take no click.
-        f.import([](TFImportEDEFile& d) {
+        // No objects: the reason once the dialog shows, and one empty row whose boxes take no click.
+        f.import([&f](TFImportEDEFile& d) {
+            QTRY_COMPARE(f.prompter.errors().size(), 1);
+            saveScreen("bacnet-ede-no-objects-screen");
             QCOMPARE(d.table().grid.rowCount(), 2);
             tick(d, 1, E::Import, true);
             QCOMPARE(cell(d, 1, E::Import), QString());
@@ -254,7 +266,9 @@ private slots:
             d.findChild<QLineEdit*>("E_ID_IP")->setText("7");
             d.findChild<QPushButton*>("Btn_OK")->click();
         });
-        QCOMPARE(f.prompter.errors(), QStringList{"Error!! Slave ID must be between 0 and 254"});
+        QCOMPARE(f.prompter.errors(), (QStringList{"The EDE file holds no object to import: no line of objects follows "
+                                                   "the \"#mandatory\" line and the column names.",
+                                                   "Error!! Slave ID must be between 0 and 254"}));
         QCOMPARE(f.values().grid(B::Read).text(1, B::RdKey), "");
 
         // Room for one read row only: the rest is named, nothing is written beyond the table.
@@ -267,6 +281,64 @@ private slots:
                                                   "BACnet Read and 2 none in BACnet Write."});
         QCOMPARE(f.values().grid(B::Read).text(B::kRows, B::RdKey), "7");
         QCOMPARE(f.values().grid(B::Read).text(B::kRows, B::RdMnemonic), "Supply temp - Supply air");
+    }
+
+    // A file as spreadsheets write it: quoted fields with ";", doubled quotes and line breaks;
+    // an instance the page cannot take is marked and not imported; objects whose write row
+    // the page check refuses are not offered for writing.
+    void importOfAQuotedFileOffersWhatThePageTakes() {
+        PageFixture f;
+        f.write("ParGen.xml", parGen("0"));
+        QFile quoted(QStringLiteral(TELVARI_EDE_FIXTURES "/quoted.csv"));
+        QVERIFY(quoted.open(QIODevice::ReadOnly));
+        f.edeFile(quoted.readAll());
+        f.open();
+        f.import([&f](TFImportEDEFile& d) {
+            QCOMPARE(d.table().grid.rowCount(), 7);
+            QCOMPARE(cell(d, 1, E::Name), QStringLiteral("Supply temp; AHU 2"));
+            QCOMPARE(cell(d, 1, E::Description), QStringLiteral("Supply air \"after\" the coil"));
+            QCOMPARE(cell(d, 2, E::Description), QStringLiteral("Day setpoint\n(comfort)"));
+            // Written only where the write table's check takes the row.
+            const QString writes[] = {"N", "Y", "Y", "N", "N", "Y"};
+            for (int r = 1; r <= 6; ++r) QCOMPARE(cell(d, r, E::Write), writes[r - 1]);
+            // The meter's instance is beyond 4194303: marked, and not chosen.
+            GridModel& m = d.findChild<GridView*>("ACG")->gridModel();
+            QCOMPARE(cell(d, 5, E::Instance), QStringLiteral("4194304"));
+            QCOMPARE(cell(d, 5, E::Import), QStringLiteral("N"));
+            QVERIFY(m.data(m.cellIndex(5, E::Instance), Qt::BackgroundRole).value<QColor>() !=
+                    m.data(m.cellIndex(6, E::Instance), Qt::BackgroundRole).value<QColor>());
+            QVERIFY(m.data(m.cellIndex(5, E::Instance), Qt::ToolTipRole)
+                        .toString()
+                        .contains(QStringLiteral("Instance 4194304 is not between 0 and 4194303")));
+            QVERIFY(m.data(m.cellIndex(6, E::Instance), Qt::ToolTipRole).isNull());
+            saveScreenshot(&d, "bacnet-ede-import-quoted");
+            saveScreen("bacnet-ede-import-quoted-screen");
+            tick(d, 1, E::Write, true);
+            tick(d, 4, E::Write, true);
+            tick(d, 5, E::Import, true);
+            QCOMPARE(cell(d, 1, E::Write), QStringLiteral("N"));
+            QCOMPARE(cell(d, 5, E::Import), QStringLiteral("N"));
+            d.findChild<QLineEdit*>("E_ID_IP")->setText("10.0.0.9");
+            d.findChild<QPushButton*>("Btn_OK")->click();
+        });
+        QCOMPARE(f.prompter.errors(),
+                 (QStringList{"Error line 1!! The BACnet Write table takes no objects of type Analog Input",
+                              "Error line 4!! The BACnet Write table takes no objects of type Life Safety Point",
+                              "Error line 5!! The object cannot be imported, as its instance is not between 0 and "
+                              "4194303: 4194304"}));
+        const Grid& read = f.values().grid(B::Read);
+        const Grid& write = f.values().grid(B::Write);
+        QCOMPARE(read.text(1, B::RdMnemonic), "Supply temp; AHU 2 - Supply air \"after\" the coil");
+        QCOMPARE(read.text(5, B::RdMnemonic), "Fan - Fan on/off");
+        QCOMPARE(read.text(6, B::RdKey), "");
+        QCOMPARE(write.text(1, B::WrObjectType), "Analog Value");
+        QCOMPARE(write.text(2, B::WrObjectType), "Analog Output");
+        QCOMPARE(write.text(3, B::WrObjectType), "Binary Output");
+        QCOMPARE(write.text(4, B::WrKey), "");
+        // What was imported passes the page check once its positions are chosen.
+        for (int r = 1; r <= 5; ++r) f.values().grid(B::Read).setText(r, B::RdPosition, "Device 1");
+        for (int r = 1; r <= 3; ++r) f.values().grid(B::Write).setText(r, B::WrPosition, "Device 1");
+        QVERIFY(!f.values().Controllo_dati());
     }
 
     void mainWindowButtonOpensThePage() {

@@ -4,10 +4,9 @@
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "i18n/TextTable.h"
+#include "pages/variants/CanopenPdo.h"
+#include "pages/variants/CanopenSdo.h"
 #include "pages/variants/EdsExport.h"
-#include "pages/variants/TFSet_PDO_Access.h"
-#include "pages/variants/TFSet_SDO_Client_Access.h"
-#include "pages/variants/TFSet_SDO_Server_Access.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -49,14 +48,14 @@ struct Fixture : PlantPageFixture<Page> {
     }
 };
 
-struct PdoFixture : Fixture<TFSet_PDO_Access> {
-    PdoFixture() : Fixture(&Application::pdoCanopen) {}
+struct PdoFixture : Fixture<TableForm> {
+    PdoFixture() : Fixture("Btn_PDO_CANopen") {}
 };
-struct ClientFixture : Fixture<TFSet_SDO_Client_Access> {
-    ClientFixture() : Fixture(&Application::sdoClientCanopen) {}
+struct ClientFixture : Fixture<TableForm> {
+    ClientFixture() : Fixture("Btn_SDO_Client_CANopen") {}
 };
-struct ServerFixture : Fixture<TFSet_SDO_Server_Access> {
-    ServerFixture() : Fixture(&Application::sdoServerCanopen) {}
+struct ServerFixture : Fixture<TableForm> {
+    ServerFixture() : Fixture("Btn_SDO_Server_CANopen") {}
 };
 
 const QByteArray kPdos =
@@ -192,32 +191,47 @@ private slots:
         saveScreenshot(&f.page(), "canopen-sdo-server-write");
     }
 
-    // A repeated object is refused on OK with the row named, and nothing is written.
-    void sdoServerRefusesARepeatedObject() {
+    // The page takes what its row steps pass: the same object in both lists (one object, read
+    // and written) and a SubIndex 0 beside others are saved. The EDS export refuses the
+    // latter, naming the rows, and writes nothing.
+    void sdoServerSavesWhatOnlyTheEdsExportRefuses() {
         ServerFixture f;
+        const QByteArray both =
+            R"(<SDO_Server_CANopen><SDO_Read>)"
+            R"(<row Index="8192" SubIndex="1" NByte="1" Address_B1="0" Address_B2="" Address_B3="" Address_B4="" Mnemonic=""/>)"
+            R"(<row Index="8192" SubIndex="0" NByte="1" Address_B1="1" Address_B2="" Address_B3="" Address_B4="" Mnemonic=""/>)"
+            R"(</SDO_Read><SDO_Write>)"
+            R"(<row Index="8192" SubIndex="1" NByte="1" Address_B1="0" Address_B2="" Address_B3="" Address_B4="" Mnemonic=""/>)"
+            R"(</SDO_Write></SDO_Server_CANopen><!--SW_VERSION = 1.000-->)";
+        f.write("SDO_Server_CANopen.xml", both);
         f.open();
-        for (std::size_t g : {std::size_t{S::Read}, std::size_t{S::Write}}) {
-            f.type(g, 1, S::SvIndex, "8192");
-            f.type(g, 1, S::SvSubIndex, "1");
-            f.type(g, 1, S::SvNByte, "1");
-            f.type(g, 1, S::SvAddByte1, "0");
-        }
+        f.type(S::Write, 1, S::SvMnemonic, "level");
         f.click("Btn_OK");
+        QCOMPARE(f.said(), QStringList{});
+        QVERIFY(!f.page().isVisible());
+        QCOMPARE(f.read("SDO_Server_CANopen.xml"), QByteArray(both).replace(R"(Mnemonic=""/></SDO_Write>)",
+                                                                              R"(Mnemonic="level"/></SDO_Write>)"));
+
+        f.app->mainWindow().setVariantButtonsShown(true);
+        f.prompter.savePaths = {f.file("plant.eds")};
+        f.app->mainWindow().findChild<QPushButton*>("Btn_CANopen_EDS")->click();
         QCOMPARE(f.prompter.errors(),
-                 QStringList{"Error row 1!! [SDO in Write] Index and SubIndex are already used in row 1 of SDO in Read"});
-        QVERIFY(f.page().isVisible());
-        QVERIFY(!QFile::exists(f.file("SDO_Server_CANopen.xml")));
+                 QStringList{"The EDS file cannot be written: row 2 of SDO in Read holds SubIndex 0 of Index 0x2000, "
+                             "and row 1 of SDO in Read gives that Index SubIndex 1. In an EDS file, SubIndex 0 of an "
+                             "object with SubIndexes is the count of its entries and cannot hold a value."});
+        QVERIFY(!QFile::exists(f.file("plant.eds")));
     }
 
     void mainWindowButtonsOpenThePages() {
         PdoFixture f;
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_PDO_CANopen", &f.app->pdoCanopen()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Client_CANopen", &f.app->sdoClientCanopen()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Server_CANopen", &f.app->sdoServerCanopen()));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_PDO_CANopen", &f.app->tablePage("Btn_PDO_CANopen")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Client_CANopen", &f.app->tablePage("Btn_SDO_Client_CANopen")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_SDO_Server_CANopen", &f.app->tablePage("Btn_SDO_Server_CANopen")));
     }
 
-    // The user fills both pages, then the EDS button asks where to save in the project folder
-    // and writes the file; a cancelled dialog writes nothing, a refused project says why.
+    // The user fills both pages, then the EDS button asks where to save in the project folder,
+    // proposing the project's name, and writes the file (".eds" added to a name typed without
+    // an ending); a cancelled dialog writes nothing, a refused project says why.
     void edsButtonExportsWhatThePagesSaved() {
         PdoFixture f;
         f.app->mainWindow().setVariantButtonsShown(true);
@@ -229,7 +243,7 @@ private slots:
         f.type(P::Receive, 1, P::RxAddB1 + 1, "1");
         f.type(P::Receive, 1, P::RxTimeOut, "0");
         f.click("Btn_OK");
-        TFSet_SDO_Server_Access& server = f.app->sdoServerCanopen();
+        TableForm& server = f.app->tablePage("Btn_SDO_Server_CANopen");
         server.show();
         QVERIFY(QTest::qWaitForWindowExposed(&server));
         server.values().grid(S::Read).setText(1, S::SvIndex, "8192");
@@ -243,11 +257,12 @@ private slots:
         QVERIFY(button->isVisible());
         button->click(); // cancelled
         const QString folder = QString::fromStdString(f.app->shell().projectFolder.string());
-        QCOMPARE(f.said(), QStringList{"save: " + folder + " |  | Electronic Data Sheet (*.eds)"});
+        QCOMPARE(f.said(), QStringList{"save: " + folder + " | Plant.eds | Electronic Data Sheet (*.eds)"});
         QVERIFY(QDir(folder).entryList({"*.eds"}).isEmpty());
 
-        f.prompter.savePaths = {f.file("plant.eds")};
+        f.prompter.savePaths = {f.file("plant")};
         button->click();
+        QVERIFY(!QFile::exists(f.file("plant")));
         const QByteArray eds = f.read("plant.eds");
         QVERIFY(eds.contains("NrOfRXPDO=1\r\nNrOfTXPDO=0\r\n"));
         QVERIFY(eds.contains("[1400sub1]\r\nParameterName=COB-ID\r\nObjectType=0x07\r\nDataType=0x0007\r\n"

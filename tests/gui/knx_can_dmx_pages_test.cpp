@@ -4,9 +4,9 @@
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "pages/ProjectCheck.h"
-#include "pages/variants/TFCanFrames.h"
-#include "pages/variants/TFDMXDefVal.h"
-#include "pages/variants/TFKNXAccess.h"
+#include "pages/variants/CanFrames.h"
+#include "pages/variants/DmxDefaultValues.h"
+#include "pages/variants/KnxAccess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,7 +90,7 @@ class KnxCanDmxPagesTest : public QObject {
 
 private slots:
     void knxPageShowsItsRulesAndWritesThemBack() {
-        Fixture<TFKNXAccess> f(&Application::knxAccess);
+        Fixture<TableForm> f("Btn_KNX_Access");
         f.write("KNX_SetAccess.xml", kKnx);
         f.open();
         QCOMPARE(f.page().size(), QSize(1141, 337));
@@ -131,7 +131,7 @@ private slots:
     }
 
     void knxPageReadsWhatOtherToolsWriteAheadOfTheRoot() {
-        Fixture<TFKNXAccess> f(&Application::knxAccess);
+        Fixture<TableForm> f("Btn_KNX_Access");
         f.write("KNX_SetAccess.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<!-- exported -->\r\n" +
                                          QByteArray(kKnx).replace("Mnemonic=\"lamp\"", "Mnemonic=\"lamp \x80\""));
         f.open();
@@ -143,7 +143,7 @@ private slots:
     }
 
     void knxPageOnAHugeFileShowsItsFirstRowsAndTheReason() {
-        Fixture<TFKNXAccess> f(&Application::knxAccess);
+        Fixture<TableForm> f("Btn_KNX_Access");
         const qsizetype begin = kKnx.indexOf("<row "), end = kKnx.indexOf("/>") + 2;
         const QByteArray row = kKnx.mid(begin, end - begin);
         QByteArray rows;
@@ -160,7 +160,7 @@ private slots:
     }
 
     void canPagesShowTheirFramesAndWriteThemBack() {
-        Fixture<TFReceiveCAN> rx(&Application::receiveCan);
+        Fixture<TableForm> rx("Btn_J1939_Rec_Frame");
         rx.write("CAN_Rec_Frames.xml", kReceive);
         rx.open();
         QCOMPARE(rx.page().size(), QSize(1010, 337));
@@ -178,7 +178,7 @@ private slots:
         QVERIFY2(rx.prompter.messages.empty(), qPrintable(rx.said().join('\n')));
         QCOMPARE(rx.read("CAN_Rec_Frames.xml"), kReceive);
 
-        Fixture<TFTransmitCAN> tx(&Application::transmitCan);
+        Fixture<TableForm> tx("Btn_J1939_Send_Frame");
         tx.write("CAN_Send_Frames.xml", kTransmit);
         tx.open();
         QCOMPARE(tx.page().size(), QSize(1100, 337));
@@ -198,7 +198,7 @@ private slots:
     }
 
     void dmxPageFollowsTheProjectsChannelCount() {
-        Fixture<TFDMXDefVal> f(&Application::dmxDefVal);
+        Fixture<TableForm> f("Btn_DMX_Default");
         f.write("ParGen.xml", "<Par_Gen><DMX_Num_Channels>16</DMX_Num_Channels></Par_Gen>");
         QByteArray twenty = "<DMX_Default_Values>";
         for (int i = 1; i <= 20; ++i) twenty += "<Row Default_Value=\"" + QByteArray::number(i) + "\" Mnemonic=\"\"/>";
@@ -238,35 +238,35 @@ private slots:
     // What the command line's check says of a project is what each page says of it.
     void commandLineCheckAgreesWithThePages() {
         {
-            Fixture<TFKNXAccess> f(&Application::knxAccess);
+            Fixture<TableForm> f("Btn_KNX_Access");
             f.write("KNX_SetAccess.xml", QByteArray(kKnx).replace("Enable=\"N\"", "Enable=\"Y\""));
             const auto [page, cli] = f.pageAndCommandLine("KNX_SetAccess.xml");
             QCOMPARE(page.size(), 1);
             QCOMPARE(cli, page);
         }
         {
-            Fixture<TFKNXAccess> f(&Application::knxAccess);
+            Fixture<TableForm> f("Btn_KNX_Access");
             f.write("KNX_SetAccess.xml", QByteArray(kKnx).replace(" Length=\"2\"", ""));
             const auto [page, cli] = f.pageAndCommandLine("KNX_SetAccess.xml");
             QVERIFY(page.first().endsWith("row 1 of KNX_in_Write has no attribute Length"));
             QCOMPARE(cli, page);
         }
         {
-            Fixture<TFReceiveCAN> f(&Application::receiveCan);
+            Fixture<TableForm> f("Btn_J1939_Rec_Frame");
             f.write("CAN_Rec_Frames.xml", QByteArray(kReceive).replace("Byte1=\"10\"", "Byte1=\"132\""));
             const auto [page, cli] = f.pageAndCommandLine("CAN_Rec_Frames.xml");
             QCOMPARE(page, QStringList{"CAN_Rec_Frames.xml: Error row 1!! Byte1 must be between 0 and 131 or None"});
             QCOMPARE(cli, page);
         }
         {
-            Fixture<TFTransmitCAN> f(&Application::transmitCan);
+            Fixture<TableForm> f("Btn_J1939_Send_Frame");
             f.write("CAN_Send_Frames.xml", QByteArray(kTransmit).replace("Time=\"100\"", "Time=\"\""));
             const auto [page, cli] = f.pageAndCommandLine("CAN_Send_Frames.xml");
             QCOMPARE(page.size(), 1);
             QCOMPARE(cli, page);
         }
         {
-            Fixture<TFDMXDefVal> f(&Application::dmxDefVal);
+            Fixture<TableForm> f("Btn_DMX_Default");
             f.write("ParGen.xml", "<Par_Gen><DMX_Num_Channels>2</DMX_Num_Channels></Par_Gen>");
             f.write("DMX_Default_Values.xml",
                     "<DMX_Default_Values><Row Default_Value=\"1\"/><Row Default_Value=\"\"/><Row Default_Value=\"x\"/>"
@@ -279,11 +279,11 @@ private slots:
 
     // The main window's hidden buttons open the pages (shown with the variant build setting).
     void mainWindowButtonsOpenThePages() {
-        Fixture<TFKNXAccess> f(&Application::knxAccess);
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_KNX_Access", &f.app->knxAccess()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_J1939_Rec_Frame", &f.app->receiveCan()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_J1939_Send_Frame", &f.app->transmitCan()));
-        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_DMX_Default", &f.app->dmxDefVal()));
+        Fixture<TableForm> f("Btn_KNX_Access");
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_KNX_Access", &f.app->tablePage("Btn_KNX_Access")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_J1939_Rec_Frame", &f.app->tablePage("Btn_J1939_Rec_Frame")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_J1939_Send_Frame", &f.app->tablePage("Btn_J1939_Send_Frame")));
+        QVERIFY(mainWindowButtonOpens(*f.app, "Btn_DMX_Default", &f.app->tablePage("Btn_DMX_Default")));
     }
 };
 

@@ -4,7 +4,7 @@
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "pages/ProjectCheck.h"
-#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/ModbusTcpMaster.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -31,9 +31,9 @@ const QByteArray kRequests =
     "</Modbus_Write></PROFINET_Master_to_Modbus_TCP_Master>";
 
 // A configurator with the project "Plant" open and its Modbus TCP master page.
-struct PageFixture : PlantPageFixture<TFModbus_TCP_Master_Set_Access> {
-    PageFixture() : PlantPageFixture(&Application::modbusTcpMaster) {}
-    M& values() { return page().values(); }
+struct PageFixture : PlantPageFixture<TableForm> {
+    PageFixture() : PlantPageFixture("Btn_ModM_SetAccess") {}
+    M& values() { return static_cast<M&>(page().values()); }
     void write(const QByteArray& content) { PlantPageFixture::write(kFile, content); }
     QByteArray read() const { return PlantPageFixture::read(kFile); }
     QString file() const { return PlantPageFixture::file(kFile); }

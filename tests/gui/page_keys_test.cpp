@@ -6,8 +6,6 @@
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/TFBACnetAccess.h"
 #include "pages/variants/TFImportEDEFile.h"
-#include "pages/variants/TFKNXAccess.h"
-#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
 
 #include <QLineEdit>
 #include <QWindow>
@@ -63,8 +61,9 @@ void editAddress(QDialog& page) {
 
 const PageCase kDali{pageOf<TFDALI_Access, &Application::daliAccess>, "DALI_Access.xml", editGrid};
 const PageCase kParGen{pageOf<TFParGen, &Application::parGen>, "ParGen.xml", editAddress};
-const PageCase kKnx{pageOf<TFKNXAccess, &Application::knxAccess>, "KNX_SetAccess.xml", editGrid};
-const PageCase kModbus{pageOf<TFModbus_TCP_Master_Set_Access, &Application::modbusTcpMaster>,
+const PageCase kKnx{[](Application& app) -> QDialog* { return &app.tablePage("Btn_KNX_Access"); }, "KNX_SetAccess.xml",
+                    editGrid};
+const PageCase kModbus{[](Application& app) -> QDialog* { return &app.tablePage("Btn_ModM_SetAccess"); },
                        "ModbusTCPM_SetAccess.xml", editGrid};
 
 struct Fixture : AppFixture {
@@ -248,7 +247,7 @@ private slots:
     // The EDE import holds typed work too: the device's ID and the ticks.
     void edeImportAsksBeforeDroppingItsTypedId() {
         Fixture f(kDali);
-        TFImportEDEFile& dialog = f.app->bacnetAccess().importDialog();
+        TFImportEDEFile& dialog = f.app->tablePage<TFBACnetAccess>("Btn_Set_BACnet_Access").importDialog();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.findChild<QLineEdit*>("E_ID_IP")->setText("1234");

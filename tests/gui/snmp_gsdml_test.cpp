@@ -10,9 +10,11 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace telvari;
@@ -26,7 +28,7 @@ namespace {
 const char* kFile = "SNMP_Trap.xml";
 
 struct PageFixture : PlantPageFixture<TFSNMP_Trap_Access> {
-    PageFixture() : PlantPageFixture(&Application::snmpTrapAccess) {}
+    PageFixture() : PlantPageFixture("Btn_SNMP_Trap") {}
     S& values() { return page().values(); }
     GridView* grid(S::Grids g) { return w<GridView>(g == S::Read ? "ACG_SNMP_Read" : "ACG_SNMP_Write"); }
     QString project() const { return path("PROJECTS/Plant"); }
@@ -70,6 +72,57 @@ private slots:
         QVERIFY(read.setData(read.cellIndex(2, S::RdEnable), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(read.headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
         QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
+    }
+
+    // The page opens at its laid-out size and can be made larger: the grids take the room,
+    // so a wide enough window shows every read column without scrolling.
+    void pageResizesAndItsGridsGrowWithIt() {
+        PageFixture f;
+        f.open();
+        QCOMPARE(f.page().size(), QSize(1256, 337));
+        GridView* read = f.grid(S::Read);
+        QVERIFY(read->horizontalScrollBar()->maximum() > 0);
+        f.page().resize(1400, 520);
+        QTRY_COMPARE(read->size(), QSize(1400 - 6, 520 - 69 - 40 - 28));
+        QCOMPARE(f.w<QTabWidget>("PageControl1")->geometry(), QRect(0, 69, 1400, 520 - 69 - 40));
+        QCOMPARE(f.w<QFrame>("P_Buttons")->geometry(), QRect(0, 520 - 40, 1400, 40));
+        QCOMPARE(f.w<QFrame>("P_Title")->width(), 1400);
+        QTRY_COMPARE(read->horizontalScrollBar()->maximum(), 0);
+        f.w<QTabWidget>("PageControl1")->setCurrentIndex(1);
+        QCOMPARE(f.grid(S::Write)->size(), read->size());
+        f.w<QTabWidget>("PageControl1")->setCurrentIndex(0);
+        saveScreenshot(&f.page(), "snmp-resized");
+        // Not narrower than the band's buttons.
+        f.page().resize(300, 100);
+        QCOMPARE(f.page().size(), QSize(732, 337));
+    }
+
+    // Community Name and Description take at most 15 typed characters; a longer name read
+    // from the file is kept as it is until the user shortens it.
+    void namesTakeAtMostFifteenTypedCharacters() {
+        PageFixture f;
+        f.open();
+        GridView* read = f.grid(S::Read);
+        f.values().grid(S::Read).setText(2, S::RdCommunity, "abcdefghijklmnopqrst");
+        read->refreshCells();
+        for (const int col : {int{S::RdCommunity}, int{S::RdDescription}}) {
+            for (const int row : {1, 2}) {
+                read->setCurrentIndex(read->gridModel().cellIndex(row, col));
+                read->edit(read->currentIndex());
+                auto* editor = read->findChild<QLineEdit*>();
+                QVERIFY(editor);
+                editor->selectAll();
+                if (row == 1) QTest::keyClicks(editor, QStringLiteral("x").repeated(20));
+                else editor->end(false);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_VERIFY(read->findChildren<QLineEdit*>().isEmpty());
+            }
+            QCOMPARE(QString::fromStdString(f.values().grid(S::Read).text(1, col)), QStringLiteral("x").repeated(15));
+        }
+        QCOMPARE(f.values().grid(S::Read).text(2, S::RdCommunity), "abcdefghijklmnopqrst");
+        // OK refuses it all the same.
+        f.click("Btn_OK");
+        QCOMPARE(f.prompter.errors(), QStringList{"Error row 2!! [SNMP Read] Community Name must be at most 15 characters long"});
     }
 
     void okSavesAndTheMibExportsTheSavedObjects() {

@@ -3,13 +3,17 @@
 #include "common/GridDelegate.h"
 #include "common/GridModel.h"
 #include "common/GridView.h"
-#include "pages/variants/TFKNXAccess.h"
-#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/KnxAccess.h"
+#include "pages/variants/ModbusTcpMaster.h"
+#include "pages/variants/TFBACnetAccess.h"
+#include "pages/variants/TFImportEDEFile.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabWidget>
 
 using namespace telvari;
 using namespace telvari::variants;
@@ -36,8 +40,8 @@ const QByteArray kKnx =
 
 template <typename Page>
 struct Fixture : PlantPageFixture<Page> {
-    Fixture(Page& (Application::*getter)(), const char* file, const QByteArray& content, const char* grid)
-        : PlantPageFixture<Page>(getter), grid_(grid) {
+    Fixture(const char* step, const char* file, const QByteArray& content, const char* grid)
+        : PlantPageFixture<Page>(step), grid_(grid) {
         this->write(file, content);
         this->open();
     }
@@ -58,6 +62,41 @@ private:
     const char* grid_;
 };
 
+// An EDE file of two objects, for the import dialog's list.
+const QByteArray kEde =
+    "#Engineering-Data-Exchange - B.A.C.n.e.t\r\nPROJECT_NAME;Plant\r\nVERSION_OF_REFERENCEFILE;1\r\n"
+    "TIMESTAMP_OF_LAST_CHANGE;2026-12-01\r\nAUTHOR_OF_LAST_CHANGE;Service\r\nVERSION_OF_LAYOUT;2.2\r\n"
+    "#mandatory;mandatory;mandatory;mandatory;mandatory;optional\r\n# keyname;device obj.-instance;...\r\n"
+    "T;1200;Supply temp;0;1;Supply air;;;;N;Y;;;;62;\r\n"
+    "SP;1200;Setpoint;2;2;Day;21;15;30;Y;Y;;;;62;\r\n";
+
+// What a user can see each helper do on grid `g`, with both options on: Return on cell (1, 1)
+// moves the current cell, a double-click on the header of a narrowed column 1 widens it, and a
+// click on the number of row 2 selects that row.
+struct Helpers {
+    bool enterJump, autoSize, rowClick;
+};
+Helpers helpersAt(GridView& g) {
+    GridModel& m = g.gridModel();
+    g.setFocus();
+    g.setCurrentIndex(m.cellIndex(1, 1));
+    QTest::keyClick(&g, Qt::Key_Return);
+    const bool jumped = g.currentIndex() != m.cellIndex(1, 1);
+
+    const int narrow = 30; // above the header's least section width
+    g.setColumnWidth(0, narrow);
+    QHeaderView* header = g.horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                       QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    const bool sized = g.gridColumnWidth(1) > narrow;
+
+    g.clearSelection();
+    QHeaderView* numbers = g.verticalHeader();
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {},
+                      QPoint(numbers->width() / 2, numbers->sectionViewportPosition(1) + 5));
+    return {jumped, sized, g.selectionModel()->isRowSelected(m.cellIndex(2, 1).row(), {})};
+}
+
 } // namespace
 
 class TableGridCellsTest : public QObject {
@@ -66,8 +105,7 @@ class TableGridCellsTest : public QObject {
 private slots:
     void enableBoxesShowWhatThePageWillDoWithTheRow() {
         {
-            Fixture<TFModbus_TCP_Master_Set_Access> f(&Application::modbusTcpMaster, "ModbusTCPM_SetAccess.xml",
-                                                      kModbus, "ACG_Modbus_Read");
+            Fixture<TableForm> f("Btn_ModM_SetAccess", "ModbusTCPM_SetAccess.xml", kModbus, "ACG_Modbus_Read");
             QCOMPARE(f.state(1, M::RdEnable), Qt::Checked);
             saveScreenshot(&f.page(), "modbus-lower-case-y-checked");
             f.click("Btn_OK");
@@ -82,7 +120,7 @@ private slots:
             QCOMPARE(f.state(1, M::RdEnable), Qt::Checked);
         }
         {
-            Fixture<TFKNXAccess> f(&Application::knxAccess, "KNX_SetAccess.xml", kKnx, "ACG_KNX_in_Write");
+            Fixture<TableForm> f("Btn_KNX_Access", "KNX_SetAccess.xml", kKnx, "ACG_KNX_in_Write");
             QCOMPARE(f.state(1, K::Enable), Qt::Unchecked);
             f.click("Btn_OK");
             QVERIFY2(f.prompter.messages.empty(), "the row drawn off is not tested");
@@ -90,8 +128,62 @@ private slots:
         }
     }
 
+    // The Enter jump and the header double-click sizing go together; they and the click on a
+    // row number act on a grid exactly as its definition says.
+    void cellHelpersAndRowClickAsEachGridIsDeclared() {
+        const struct {
+            const char* step; // the step button of the page; none for the EDE import dialog
+            const char* grid;
+            int tab;          // the tab that shows the grid; -1 on a page of one grid
+            bool helpers, rowClick;
+        } cases[] = {
+            {"Btn_SNMP_Trap", "ACG_SNMP_Read", 0, true, false},
+            {"Btn_SNMP_Trap", "ACG_SNMP_Write", 1, true, false},
+            {"Btn_PDO_CANopen", "sga", 0, true, true},
+            {"Btn_PDO_CANopen", "sgb", 1, true, true},
+            {"Btn_SDO_Client_CANopen", "sga", 0, true, true},
+            {"Btn_SDO_Client_CANopen", "sgb", 1, true, true},
+            {"Btn_SDO_Server_CANopen", "sga", 0, true, true},
+            {"Btn_SDO_Server_CANopen", "sgb", 1, false, false},
+            {"Btn_KNX_Access", "ACG_KNX_in_Write", -1, true, true},
+            {"Btn_ModM_SetAccess", "ACG_Modbus_Read", 0, false, true},
+            {"Btn_ModM_SetAccess", "ACG_Modbus_Write", 1, false, true},
+            {"Btn_Set_BACnet_Access", "ACG1", 0, false, false},
+            {"Btn_Set_BACnet_Access", "ACG2", 1, false, false},
+            {"Btn_J1939_Rec_Frame", "ACG_CAN_Receive", -1, false, false},
+            {"Btn_J1939_Send_Frame", "ACG_CAN_Transmit", -1, false, false},
+            {"Btn_DMX_Default", "ACG_DMX_Def_Val", -1, false, false},
+            {nullptr, "ACG", -1, false, false},
+        };
+        PlantPageFixture<TableForm> f("Btn_KNX_Access");
+        f.app->shell().settings.enableJumpFieldTables = true;
+        f.app->shell().settings.doubleClickAutoSize = true;
+        f.write("site.csv", kEde);
+        for (const auto& c : cases) {
+            QDialog* window = nullptr;
+            if (c.step) {
+                window = &f.app->tablePage(c.step);
+            } else {
+                TFImportEDEFile& dialog = f.app->tablePage<TFBACnetAccess>("Btn_Set_BACnet_Access").importDialog();
+                dialog.setSource(0, f.file("site.csv").toStdString());
+                window = &dialog;
+            }
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            if (c.tab >= 0) window->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(c.tab);
+            auto* grid = window->findChild<GridView*>(c.grid);
+            QVERIFY2(grid, c.grid);
+            const Helpers seen = helpersAt(*grid);
+            const QByteArray where = QByteArray(c.step ? c.step : "EDE import") + " " + c.grid;
+            QVERIFY2(seen.enterJump == c.helpers, where);
+            QVERIFY2(seen.autoSize == c.helpers, where);
+            QVERIFY2(seen.rowClick == c.rowClick, where);
+            window->hide();
+        }
+    }
+
     void longListsShowTwentyRowsAndJumpToTypedDigits() {
-        Fixture<TFKNXAccess> f(&Application::knxAccess, "KNX_SetAccess.xml", kKnx, "ACG_KNX_in_Write");
+        Fixture<TableForm> f("Btn_KNX_Access", "KNX_SetAccess.xml", kKnx, "ACG_KNX_in_Write");
         const Grid& grid = f.page().values().grid(0);
 
         // Typed on the closed list, quickly one after the other, the digits make one number.

@@ -44,6 +44,12 @@ struct BootSender {
         const auto mac = telvari::update::boot::sessionProof(code, nonce, session, openPayload);
         return ask(Command::Prove, {mac.begin(), mac.end()});
     }
+    // A firmware session's signed header (the firmware file's first 92 bytes).
+    R manifest(std::span<const std::uint8_t> header, bool allowDowngrade = false,
+               std::vector<std::uint8_t>* body = nullptr) {
+        return ask(Command::Manifest,
+                   telvari::update::boot::Writer().bytes(header).u8(allowDowngrade ? 1 : 0).take(), false, body);
+    }
     R write(std::uint32_t offset, std::vector<std::uint8_t> data) {
         return ask(Command::Write, telvari::update::boot::Writer()
                                        .u32(offset)

@@ -2,6 +2,7 @@
 // the simulated converter. Each simulator takes free ports of its own, so runs in parallel
 // never meet.
 #include "../core/TempDir.h"
+#include "BuildFirmwareKey.h"
 #include "UdpSender.h"
 #include "LoopbackParameters.h"
 #include "Child.h"
@@ -26,6 +27,23 @@ using namespace telvari;
 using namespace telvari::update;
 
 namespace {
+
+// The build folder's test key, whose public half the programs trust; none when the build
+// trusts a maker's key, and then the firmware cannot be signed here.
+const SigningKey* buildTestKey() {
+    static const std::optional<SigningKey> key = []() -> std::optional<SigningKey> {
+        SigningKey k;
+        if (buildTestKeyFile().empty() || !SigningKey::fromPemFile(buildTestKeyFile(), k)) return std::nullopt;
+        return k;
+    }();
+    return key ? &*key : nullptr;
+}
+#define SKIP_WITHOUT_TEST_KEY()                                                                                  \
+    if (!buildTestKey()) GTEST_SKIP() << "this build trusts a maker's key: no firmware can be signed here"
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
 
 // The simulated converter on 127.0.0.1, with its memory written to a file when it ends.
 class Simulator {
@@ -88,10 +106,15 @@ struct Bench {
         bank = readBytes(dir / "PROJECTS" / "Hall" / "bin" / "bank.bin");
         for (std::size_t i = 0; i < 40000; ++i)
             code.push_back(static_cast<char>((i * 31) >> 3));
-        const auto file = makeFirmwareFile(
-            0x8000, std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
-        writeBytes(dir / "MASTER" / kFirmwareFileName,
-                   {reinterpret_cast<const char*>(file.data()), file.size()});
+        if (buildTestKey()) useFirmware(code, 1);
+    }
+    // The firmware file, signed with the build's test key unless another file is given whole.
+    void useFirmware(const std::string& firmware, std::uint32_t version) {
+        const auto file = makeFirmwareFile(0x8000, bytesOf(firmware), version, *buildTestKey());
+        writeFirmwareFile({file.begin(), file.end()});
+    }
+    void writeFirmwareFile(const std::vector<std::uint8_t>& file) {
+        writeBytes(dir / "MASTER" / kFirmwareFileName, {reinterpret_cast<const char*>(file.data()), file.size()});
     }
     std::filesystem::path parameters(const Simulator& sim, int option, bool readBack,
                                      const std::string& code = "RIGHT-CODE") {
@@ -150,6 +173,7 @@ TEST(UpdatePath, ConfigurationReachesTheConverterByteForByte) {
 }
 
 TEST(UpdatePath, FirmwareAndConfigurationReadBack) {
+    SKIP_WITHOUT_TEST_KEY();
     Bench s;
     Simulator sim(s.dir, {});
     EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareAndConfiguration, true)), 0) << s.log;
@@ -277,11 +301,186 @@ TEST(CliUpdate, PassesTheUpdatersFailureOn) {
     EXPECT_EQ(byName.wait(60000), 11) << byName.output();
 }
 
-// ---- The review's attacks, against the programs on loopback ----
+TEST(CliUpdate, OlderFirmwareOnlyWithAllowDowngrade) {
+    SKIP_WITHOUT_TEST_KEY();
+    Bench s;
+    Simulator sim(s.dir, {}, "");
+    const auto cli = [&](std::vector<std::string> extra) {
+        std::vector<std::string> argv = {TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip",
+                                         "127.0.0.1", "--option", "firmware", "--boot-port",
+                                         std::to_string(sim.port), "--boot-port-sec", std::to_string(sim.portSec),
+                                         "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        Child run(argv);
+        const auto code = run.wait(60000);
+        s.log = run.output();
+        return code.value_or(-2);
+    };
+    s.useFirmware(s.code, 7);
+    const int first = cli({});
+    if (first == 13) GTEST_SKIP() << "this machine allows no ICMP echo socket: " << s.log;
+    ASSERT_EQ(first, 0) << s.log;
+    const std::string older(s.code.rbegin(), s.code.rend());
+    s.useFirmware(older, 6);
+    EXPECT_EQ(cli({}), static_cast<int>(Outcome::DowngradeRefused)) << s.log;
+    EXPECT_EQ(cli({"--allow-downgrade"}), 0) << s.log;
+    EXPECT_TRUE(committedFirmware(sim.stop()) == older);
+}
+
+// ---- Signed firmware and its version ----
 
 using R = boot::Result;
 
+// Puts back the checksums a change broke, as someone who tampers with a file would.
+void mendChecksums(std::vector<std::uint8_t>& file) {
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(16, boot::crc32(std::span(file).subspan(kFirmwareHeaderSize)));
+    put(24, boot::crc32(std::span(file).first(24)));
+}
+
+TEST(SignedFirmware, OneChangedByteIsRefusedByTheUpdaterAndByTheConverter) {
+    SKIP_WITHOUT_TEST_KEY();
+    Bench s;
+    Simulator sim(s.dir, {"--idle-timeout-ms", "300"});
+    const std::string signedFile = readBytes(s.dir / "MASTER" / kFirmwareFileName);
+    std::vector<std::uint8_t> tampered(signedFile.begin(), signedFile.end());
+    tampered[kFirmwareHeaderSize + 20000] ^= 0x01;
+    mendChecksums(tampered);
+    s.writeFirmwareFile(tampered);
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), static_cast<int>(Outcome::SignatureRefused))
+        << s.log;
+    EXPECT_NE(s.log.find("is not signed with the maker's key: its signature does not hold"), std::string::npos)
+        << s.log;
+    EXPECT_NE(s.log.find("firmware signature refused (exit code 17)"), std::string::npos) << s.log;
+    EXPECT_EQ(s.log.find("Connecting"), std::string::npos) << "nothing was sent\n" << s.log;
+
+    // The same bytes sent by hand, past the updater's check.
+    UdpSender hand(sim.port);
+    BootSender& a = hand.sender;
+    const std::vector<std::uint8_t> code(tampered.begin() + kFirmwareHeaderSize, tampered.end());
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, static_cast<std::uint32_t>(code.size()), 401), R::Ok);
+    ASSERT_EQ(a.prove("RIGHT-CODE"), R::Ok);
+    ASSERT_EQ(a.manifest(std::span(tampered).first(kFirmwareHeaderSize)), R::Ok);
+    for (std::size_t at = 0; at < code.size(); at += 512)
+        ASSERT_EQ(a.write(static_cast<std::uint32_t>(at),
+                          {code.begin() + at, code.begin() + std::min(code.size(), at + 512)}),
+                  R::Ok);
+    EXPECT_EQ(a.finish(code), R::FirmwareRefused);
+    EXPECT_FALSE(committedFirmware(sim.memory())) << "no closing record";
+
+    // Once the refused session has timed out, the file as the maker signed it goes in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    s.writeFirmwareFile({signedFile.begin(), signedFile.end()});
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), 0) << s.log;
+    EXPECT_TRUE(committedFirmware(sim.stop()) == s.code);
+    EXPECT_NE(sim.output().find("finish refused: the firmware received is not signed with the maker's key"),
+              std::string::npos)
+        << sim.output();
+}
+
+TEST(SignedFirmware, OldFormatIsRefusedWithItsReason) {
+    Bench s;
+    Simulator sim(s.dir, {});
+    const auto head = boot::Writer()
+                          .bytes(bytesOf("TVFW"))
+                          .u16(1)
+                          .u16(24)
+                          .u32(0x8000)
+                          .u32(static_cast<std::uint32_t>(s.code.size()))
+                          .u32(boot::crc32(bytesOf(s.code)))
+                          .take();
+    s.writeFirmwareFile(boot::Writer().bytes(head).u32(boot::crc32(head)).bytes(bytesOf(s.code)).take());
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), static_cast<int>(Outcome::SignatureRefused))
+        << s.log;
+    EXPECT_NE(s.log.find("is an unsigned firmware file of the old format 1: only signed firmware (format 2) is "
+                         "loaded"),
+              std::string::npos)
+        << s.log;
+}
+
+TEST(SignedFirmware, OlderVersionNeedsAllowDowngrade) {
+    SKIP_WITHOUT_TEST_KEY();
+    Bench s;
+    Simulator sim(s.dir, {});
+    std::string older = s.code;
+    for (char& c : older) c = static_cast<char>(c ^ 0x5A);
+    s.useFirmware(s.code, 7);
+    ASSERT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), 0) << s.log;
+    s.useFirmware(older, 6);
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), static_cast<int>(Outcome::DowngradeRefused))
+        << s.log;
+    EXPECT_NE(s.log.find("the converter holds firmware version 7; Sim41508.sim is version 6, an older one"),
+              std::string::npos)
+        << s.log;
+    EXPECT_NE(s.log.find("older firmware refused (exit code 18)"), std::string::npos) << s.log;
+    EXPECT_TRUE(committedFirmware(sim.memory()) == s.code) << "the newer firmware still runs";
+    EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false), {"--allow-downgrade"}), 0) << s.log;
+    EXPECT_NE(s.log.find("Firmware version 6 accepted (the converter holds version 7)"), std::string::npos) << s.log;
+    const std::string memory = sim.stop();
+    EXPECT_TRUE(committedFirmware(memory) == older);
+    EXPECT_EQ(at(memory, boot::kFirmwareVersionRecord, 8), std::string("\x06\0\0\0\xF9\xFF\xFF\xFF", 8));
+}
+
+// The maker's tool: a key of the maker's own, and a file of the old format signed with it.
+TEST(FirmwareSign, SignsWithAKeyKeptToItsOwner) {
+    TempDir dir;
+    const auto run = [](std::vector<std::string> args, std::string* out = nullptr) {
+        args.insert(args.begin(), FIRMWARE_SIGN);
+        Child tool(args);
+        const auto code = tool.wait(30000);
+        if (out) *out = tool.output();
+        return code.value_or(-2);
+    };
+    const std::string key = (dir / "maker.pem").string(), pub = (dir / "maker.pub").string();
+    std::string out;
+    ASSERT_EQ(run({"--new-key", key, pub}, &out), 0) << out;
+    EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string before = readBytes(key);
+    EXPECT_EQ(run({"--new-key", key, pub}, &out), 1);
+    EXPECT_NE(out.find("an existing key is never replaced"), std::string::npos) << out;
+    EXPECT_EQ(readBytes(key), before);
+
+    const std::vector<std::uint8_t> code(5000, 0x21);
+    const auto head = boot::Writer().bytes(bytesOf("TVFW")).u16(1).u16(24).u32(0x8000).u32(5000).u32(boot::crc32(code)).take();
+    const auto old = boot::Writer().bytes(head).u32(boot::crc32(head)).bytes(code).take();
+    writeBytes(dir / "old.sim", {reinterpret_cast<const char*>(old.data()), old.size()});
+    const std::string in = (dir / "old.sim").string(), signedFile = (dir / "new.sim").string();
+    EXPECT_EQ(run({"--key", key, in, signedFile}, &out), 1);
+    EXPECT_NE(out.find("give one with --firmware-version"), std::string::npos) << out;
+    ASSERT_EQ(run({"--key", key, "--firmware-version", "12", in, signedFile}, &out), 0) << out;
+    PublicKey trusted{};
+    ASSERT_TRUE(publicKeyFromPem(readBytes(pub), trusted));
+    const std::string made = readBytes(signedFile);
+    FirmwareHeader header;
+    std::span<const std::uint8_t> madeCode;
+    ASSERT_TRUE(readFirmwareFile(bytesOf(made), header, madeCode));
+    EXPECT_EQ(header.version, 12u);
+    EXPECT_TRUE(std::equal(madeCode.begin(), madeCode.end(), code.begin(), code.end()));
+    EXPECT_TRUE(checkFirmwareSignature(header, madeCode, trusted));
+    if (buildTestKey()) {
+        EXPECT_FALSE(checkFirmwareSignature(header, madeCode, buildTestKey()->publicKey()));
+    }
+
+    // A key file others can read is no secret: refused.
+    std::filesystem::permissions(key, std::filesystem::perms::group_read, std::filesystem::perm_options::add);
+    EXPECT_EQ(run({"--key", key, "--firmware-version", "12", in, signedFile}, &out), 1);
+    EXPECT_NE(out.find("can be read or changed by others (mode 0640)"), std::string::npos) << out;
+}
+
+// ---- The review's attacks, against the programs on loopback ----
+
+// The signed header of the build-key firmware file for `code`, version 1.
+std::vector<std::uint8_t> headerOf(const std::vector<std::uint8_t>& code) {
+    const auto file = makeFirmwareFile(0x8000, code, 1, *buildTestKey());
+    return {file.begin(), file.begin() + kFirmwareHeaderSize};
+}
+
 TEST(Attacks, SecondUpdaterAndRogueOpenLeaveTheRunningSessionAlone) {
+    SKIP_WITHOUT_TEST_KEY();
     Bench s;
     Simulator sim(s.dir, {});
     UdpSender first(sim.port), rogue(sim.port);
@@ -289,6 +488,7 @@ TEST(Attacks, SecondUpdaterAndRogueOpenLeaveTheRunningSessionAlone) {
     const std::vector<std::uint8_t> code(std::vector<std::uint8_t>(s.code.begin(), s.code.begin() + 1000));
     ASSERT_EQ(a.open(kBankFirmware, 0x8000, 1000, 101), R::Ok);
     ASSERT_EQ(a.prove("RIGHT-CODE"), R::Ok);
+    ASSERT_EQ(a.manifest(headerOf(code)), R::Ok);
     ASSERT_EQ(a.write(0, {code.begin(), code.begin() + 500}), R::Ok);
 
     // Two updaters at once: the second is told, and ends with its own exit code.
@@ -311,6 +511,7 @@ TEST(Attacks, SecondUpdaterAndRogueOpenLeaveTheRunningSessionAlone) {
 }
 
 TEST(Attacks, ReplayedSessionAndLateEraseChangeNothing) {
+    SKIP_WITHOUT_TEST_KEY();
     Bench s;
     Simulator sim(s.dir, {});
     UdpSender first(sim.port);
@@ -318,11 +519,12 @@ TEST(Attacks, ReplayedSessionAndLateEraseChangeNothing) {
     const std::vector<std::uint8_t> code(s.code.begin(), s.code.begin() + 512);
     ASSERT_EQ(a.open(kBankFirmware, 0x8000, 512, 301), R::Ok);
     ASSERT_EQ(a.prove("RIGHT-CODE"), R::Ok);
+    ASSERT_EQ(a.manifest(headerOf(code)), R::Ok);
     ASSERT_EQ(a.erase(0, 512), R::Ok);
     ASSERT_EQ(a.write(0, code), R::Ok);
     ASSERT_EQ(a.finish(code), R::Ok);
     // The Erase comes again after Finish, from the same socket.
-    EXPECT_EQ(BootSender::resultOf(first.exchange(a.sent[2])), R::NoSession);
+    EXPECT_EQ(BootSender::resultOf(first.exchange(a.sent[3])), R::NoSession);
     // The whole recorded session, replayed later from another socket, with an older
     // firmware loaded in between.
     EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareOnly, false)), 0) << s.log;
@@ -341,14 +543,12 @@ TEST(PowerLoss, CutsAtRandomPointsLeaveTheOldImageOrTheNew) {
     const int cuts = std::getenv("TELVARI_CUTS") ? std::atoi(std::getenv("TELVARI_CUTS")) : 4;
     const unsigned seed = std::getenv("TELVARI_CUT_SEED") ? std::atoi(std::getenv("TELVARI_CUT_SEED")) : 20240531;
     std::mt19937 random(seed);
+    SKIP_WITHOUT_TEST_KEY();
     Bench s;
     std::string images[2] = {s.code, s.code};
     for (char& c : images[1]) c = static_cast<char>(~c);
-    auto useImage = [&](int i) {
-        const auto file = makeFirmwareFile(
-            0x8000, std::span(reinterpret_cast<const std::uint8_t*>(images[i].data()), images[i].size()));
-        writeBytes(s.dir / "MASTER" / kFirmwareFileName, {reinterpret_cast<const char*>(file.data()), file.size()});
-    };
+    // Both of the same version: each replaces the other without a downgrade.
+    auto useImage = [&](int i) { s.useFirmware(images[i], 1); };
     const std::filesystem::path memoryFile = s.dir / "flash.bin";
     const std::vector<std::string> lossy = {"--drop", "20", "--idle-timeout-ms", "300"};
     const std::vector<std::string> quick = {"--timeout-ms", "20", "--retries", "30"};

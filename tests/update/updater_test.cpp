@@ -6,6 +6,7 @@
 #include "SimulatedConverter.h"
 #include "image/BankCompiler.h"
 #include "update/FirmwareFile.h"
+#include "update/FirmwareSignature.h"
 #include "update/Updater.h"
 #include "update/UpdaterJob.h"
 #include "update/UpdaterParameters.h"
@@ -137,18 +138,78 @@ TEST(UpdaterJobFile, EveryFaultIsNamed) {
 
 // ---- Firmware file and protocol ----
 
-TEST(FirmwareFile, HeaderGuardsAddressLengthAndContent) {
+// The maker's key, and another one, made once for the run: no private key lies in the tree.
+const SigningKey& makerKey() {
+    static const SigningKey key = [] {
+        SigningKey k;
+        EXPECT_TRUE(SigningKey::generate(k));
+        return k;
+    }();
+    return key;
+}
+const SigningKey& otherKey() {
+    static const SigningKey key = [] {
+        SigningKey k;
+        EXPECT_TRUE(SigningKey::generate(k));
+        return k;
+    }();
+    return key;
+}
+FirmwareTrust trust(bool allowDowngrade = false) {
+    return {makerKey().publicKey(), allowDowngrade};
+}
+
+// Puts back the checksums a change broke, as someone who tampers with a file would.
+void mendChecksums(std::vector<std::uint8_t>& file) {
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(16, boot::crc32(std::span(file).subspan(kFirmwareHeaderSize)));
+    put(24, boot::crc32(std::span(file).first(24)));
+}
+
+// A firmware file of the old format 1: a 24-byte header, no version, no signature.
+std::vector<std::uint8_t> format1File(std::uint32_t loadAddress, std::span<const std::uint8_t> code) {
+    const auto head = boot::Writer()
+                          .bytes(bytesOf("TVFW"))
+                          .u16(1)
+                          .u16(24)
+                          .u32(loadAddress)
+                          .u32(static_cast<std::uint32_t>(code.size()))
+                          .u32(boot::crc32(code))
+                          .take();
+    return boot::Writer().bytes(head).u32(boot::crc32(head)).bytes(code).take();
+}
+
+TEST(FirmwareFile, OnlyTheMakersUnchangedFileIsLoaded) {
+    TempDir dir;
     std::vector<std::uint8_t> code(3000);
     for (std::size_t i = 0; i < code.size(); ++i)
         code[i] = static_cast<std::uint8_t>(i * 13);
-    const std::vector<std::uint8_t> file = makeFirmwareFile(0x8000, code);
-    std::vector<std::uint8_t> out;
-    ASSERT_TRUE(firmwareCode(file, 0x8000, out));
-    EXPECT_EQ(out, code);
+    const std::vector<std::uint8_t> file = makeFirmwareFile(0x8000, code, 7, makerKey());
+    JobOperation op;
+    op.file = dir / "firmware.sim";
+    op.bankType = kBankFirmware;
+    op.startAddress = 0x8000;
+    // What the updater does before it sends anything: read and check the file, then its signature.
+    const auto load = [&](const std::vector<std::uint8_t>& bytes, std::uint32_t address, TransferData& data) {
+        writeBytes(op.file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        op.startAddress = address;
+        Status s = loadTransferData(op, data);
+        if (s) s = checkFirmwareSignature(*data.firmware, data.bytes, makerKey().publicKey());
+        return s;
+    };
+    TransferData data;
+    ASSERT_TRUE(load(file, 0x8000, data));
+    EXPECT_EQ(data.bytes, code);
+    EXPECT_EQ(data.firmware->version, 7u);
+    EXPECT_EQ(data.firmware->bytes, std::vector<std::uint8_t>(file.begin(), file.begin() + kFirmwareHeaderSize));
 
+    using Spoil = std::function<void(std::vector<std::uint8_t>&)>;
     const struct {
         const char* what;
-        std::function<void(std::vector<std::uint8_t>&)> spoil;
+        Spoil spoil;
         std::uint32_t address;
         const char* message;
     } cases[] = {
@@ -158,14 +219,59 @@ TEST(FirmwareFile, HeaderGuardsAddressLengthAndContent) {
         {"code changed", [](auto& f) { f.back() ^= 1; }, 0x8000, "does not match its CRC"},
         {"header changed", [](auto& f) { f[9] ^= 1; }, 0x8000, "damaged firmware header"},
         {"empty", [](auto& f) { f.clear(); }, 0x8000, "not a firmware file"},
+        {"unknown format", [](auto& f) { f[4] = 3; }, 0x8000, "unknown format (3)"},
+        // Changes whose checksums were mended: only the signature tells them.
+        {"a code byte changed",
+         [](auto& f) {
+             f[kFirmwareHeaderSize + 1500] ^= 0x40;
+             mendChecksums(f);
+         },
+         0x8000, "its signature does not hold"},
+        {"the version raised",
+         [](auto& f) {
+             f[20] = 99;
+             mendChecksums(f);
+         },
+         0x8000, "its signature does not hold"},
+        {"the signature changed", [](auto& f) { f[40] ^= 1; }, 0x8000, "its signature does not hold"},
+        {"signed with another key",
+         [&](auto& f) { f = makeFirmwareFile(0x8000, code, 7, otherKey()); }, 0x8000,
+         "is not signed with the maker's key"},
+        {"the old format", [&](auto& f) { f = format1File(0x8000, code); }, 0x8000,
+         "is an unsigned firmware file of the old format 1"},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> spoilt = file;
         c.spoil(spoilt);
-        const Status s = firmwareCode(spoilt, c.address, out);
+        const Status s = load(spoilt, c.address, data);
         ASSERT_FALSE(s) << c.what;
         EXPECT_NE(s.error().find(c.message), std::string::npos) << c.what << ": " << s.error();
     }
+}
+
+TEST(FirmwareFile, SignatureIsStandardEd25519) {
+    // RFC 8032, section 7.1, test 2: one byte signed.
+    const char* pem = "-----BEGIN PUBLIC KEY-----\n"
+                      "MCowBQYDK2VwAyEAPUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\n"
+                      "-----END PUBLIC KEY-----\n";
+    PublicKey key{};
+    ASSERT_TRUE(publicKeyFromPem(pem, key));
+    EXPECT_EQ(key[0], 0x3d);
+    EXPECT_EQ(key[31], 0x0c);
+    const std::vector<std::uint8_t> message = {0x72};
+    const std::vector<std::uint8_t> signature = {
+        0x92, 0xa0, 0x09, 0xa9, 0xf0, 0xd4, 0xca, 0xb8, 0x72, 0x0e, 0x82, 0x0b, 0x5f, 0x64, 0x25, 0x40,
+        0xa2, 0xb2, 0x7b, 0x54, 0x16, 0x50, 0x3f, 0x8f, 0xb3, 0x76, 0x22, 0x23, 0xeb, 0xdb, 0x69, 0xda,
+        0x08, 0x5a, 0xc1, 0xe4, 0x3e, 0x15, 0x99, 0x6e, 0x45, 0x8f, 0x36, 0x13, 0xd0, 0xf1, 0x1d, 0x8c,
+        0x38, 0x7b, 0x2e, 0xae, 0xb4, 0x30, 0x2a, 0xee, 0xb0, 0x0d, 0x29, 0x16, 0x12, 0xbb, 0x0c, 0x00};
+    EXPECT_TRUE(signatureHolds(key, message, signature));
+    EXPECT_FALSE(signatureHolds(key, std::vector<std::uint8_t>{0x73}, signature));
+    EXPECT_FALSE(signatureHolds(key, message, std::span(signature).first(63)));
+    // A key written out and read back is the same key.
+    PublicKey again{};
+    ASSERT_TRUE(publicKeyFromPem(publicKeyPem(key), again));
+    EXPECT_EQ(again, key);
+    EXPECT_FALSE(publicKeyFromPem("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", again));
 }
 
 TEST(BootProtocol, DatagramsCarryTheirCrc) {
@@ -246,6 +352,10 @@ public:
         lastTotal = total;
     }
     void log(const std::string& line) override { lines.push_back(line); }
+    bool allowOlderFirmware(const OlderFirmware& older) override {
+        asked.push_back(older);
+        return allowOlder;
+    }
     std::string all() const {
         std::string s;
         for (const auto& l : lines)
@@ -254,6 +364,8 @@ public:
     }
     std::vector<std::string> lines;
     std::size_t lastDone = 0, lastTotal = 0;
+    bool allowOlder = false;
+    std::vector<OlderFirmware> asked;
 };
 
 // A firmware file and a built configuration image, and the job of option 0 over them.
@@ -269,13 +381,17 @@ struct Transfer {
         code.resize(5000);
         for (std::size_t i = 0; i < code.size(); ++i)
             code[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
-        const auto file = makeFirmwareFile(0x8000, code);
-        writeBytes(dir / "MASTER" / kFirmwareFileName,
-                   {reinterpret_cast<const char*>(file.data()), file.size()});
+        useFirmware(code, 5);
         UpdaterParameters p = someParameters(dir, FirmwareAndConfiguration, true);
         p.projectFolder = dir / "project";
         EXPECT_TRUE(writeParameterFile(dir / kParameterFileName, p));
         EXPECT_TRUE(readUpdaterJob(dir / kParameterFileName, job));
+    }
+    // Makes the firmware file hold `firmware`, of that version.
+    void useFirmware(const std::vector<std::uint8_t>& firmware, std::uint32_t version,
+                     const SigningKey& key = makerKey()) {
+        const auto file = makeFirmwareFile(0x8000, firmware, version, key);
+        writeBytes(dir / "MASTER" / kFirmwareFileName, {reinterpret_cast<const char*>(file.data()), file.size()});
     }
     std::vector<std::uint8_t> at(const sim::SimulatedConverter& c, std::uint32_t address,
                                  std::size_t n) const {
@@ -290,6 +406,7 @@ struct Transfer {
 sim::ConverterConfig converterConfig() {
     sim::ConverterConfig c;
     c.protections = {"CODE-MSTP", "CODE-OTHER"};
+    c.firmwareKey = makerKey().publicKey();
     return c;
 }
 
@@ -301,7 +418,7 @@ TEST(Updater, LoadsFirmwareAndConfigurationWithEveryStep) {
     converter.configurationWritten = [&] { configurationSeen = true; };
     SimLink link(converter);
     Recorder rec;
-    const UpdaterResult r = Updater(link, {}, rec).run(t.job);
+    const UpdaterResult r = Updater(link, {}, trust(), rec).run(t.job);
     ASSERT_EQ(r.outcome, Outcome::Success) << r.message << "\n" << rec.all();
     EXPECT_EQ(t.at(converter, 0x8000, t.code.size()), t.code);
     EXPECT_EQ(t.at(converter, 0x66000, t.bank.size()), t.bank);
@@ -347,7 +464,7 @@ TEST(Updater, LostDatagramsAreAskedForAgain) {
         link.loseAnswer = c.loseAnswer;
         link.lateBy = c.lateBy;
         Recorder rec;
-        const UpdaterResult r = Updater(link, {}, rec).run(t.job);
+        const UpdaterResult r = Updater(link, {}, trust(), rec).run(t.job);
         ASSERT_EQ(r.outcome, Outcome::Success) << c.what << ": " << r.message;
         EXPECT_EQ(t.at(converter, 0x8000, t.code.size()), t.code) << c.what;
         EXPECT_EQ(t.at(converter, 0x66000, t.bank.size()), t.bank) << c.what;
@@ -391,6 +508,15 @@ TEST(Updater, FailuresEndTheRunWithTheirOutcome) {
         {"firmware file missing",
          [](Transfer& t, auto&, auto&) { std::filesystem::remove(t.dir / "MASTER" / kFirmwareFileName); },
          Outcome::FileProblem, "Sim41508.sim"},
+        {"firmware signed with another key: refused before anything is sent",
+         [](Transfer& t, auto&, auto& answering) {
+             t.useFirmware(t.code, 5, otherKey());
+             answering.clear(); // a request sent would end in no answer instead
+         },
+         Outcome::SignatureRefused, "Sim41508.sim\" is not signed with the maker's key"},
+        {"the converter trusts another key",
+         [](auto&, sim::ConverterConfig& c, auto&) { c.firmwareKey = otherKey().publicKey(); },
+         Outcome::SignatureRefused, "Finish: the converter refused the firmware"},
     };
     for (const auto& c : cases) {
         Transfer t;
@@ -401,7 +527,7 @@ TEST(Updater, FailuresEndTheRunWithTheirOutcome) {
         SimLink link(converter);
         link.answering = answering;
         Recorder rec;
-        const UpdaterResult r = Updater(link, {}, rec).run(t.job);
+        const UpdaterResult r = Updater(link, {}, trust(), rec).run(t.job);
         EXPECT_EQ(r.outcome, c.outcome) << c.what << ": " << r.message;
         EXPECT_NE(r.message.find(c.message), std::string::npos) << c.what << ": " << r.message;
         EXPECT_FALSE(converter.applicationRunning()) << c.what;
@@ -416,7 +542,7 @@ TEST(Updater, SecondPortIsTriedWhenTheFirstIsSilent) {
     Recorder rec;
     UpdaterTiming timing;
     timing.retries = 2;
-    const UpdaterResult r = Updater(link, timing, rec).run(t.job);
+    const UpdaterResult r = Updater(link, timing, trust(), rec).run(t.job);
     ASSERT_EQ(r.outcome, Outcome::Success) << r.message;
     EXPECT_EQ(link.connects, (std::vector<std::string>{"127.0.0.1:2008", "127.0.0.1:2007", "127.0.0.1:2008",
                                                        "127.0.0.1:2007"}));
@@ -434,9 +560,61 @@ TEST(Updater, CancelStopsBeforeTheNextRequest) {
         return false;
     };
     Recorder rec;
-    const UpdaterResult r = Updater(link, {}, rec, &cancel).run(t.job);
+    const UpdaterResult r = Updater(link, {}, trust(), rec, &cancel).run(t.job);
     EXPECT_EQ(r.outcome, Outcome::Cancelled) << r.message;
     EXPECT_EQ(link.sent, 3);
+}
+
+TEST(Updater, OlderFirmwareIsLoadedOnlyOnPurpose) {
+    const struct {
+        const char* what;
+        std::uint32_t version;
+        bool allowDowngrade, answer;
+        Outcome outcome;
+        bool asked;
+    } cases[] = {
+        {"older, not allowed, the user says no", 3, false, false, Outcome::DowngradeRefused, true},
+        {"older, not allowed, the user says yes", 3, false, true, Outcome::Success, true},
+        {"older, allowed beforehand", 3, true, false, Outcome::Success, false},
+        {"the same version again", 5, false, false, Outcome::Success, false},
+        {"newer", 6, false, false, Outcome::Success, false},
+    };
+    for (const auto& c : cases) {
+        Transfer t;
+        t.job.operations.pop_back(); // the firmware alone
+        sim::SimulatedConverter converter(converterConfig());
+        SimLink link(converter);
+        Recorder first;
+        ASSERT_EQ(Updater(link, {}, trust(), first).run(t.job).outcome, Outcome::Success) << first.all();
+        ASSERT_EQ(converter.firmwareVersion(), 5u);
+        const std::vector<std::uint8_t> held = t.at(converter, 0x8000, t.code.size());
+        std::vector<std::uint8_t> other(t.code.size());
+        std::transform(t.code.begin(), t.code.end(), other.begin(), [](std::uint8_t b) { return b ^ 0xA5; });
+        t.useFirmware(other, c.version);
+
+        Recorder rec;
+        rec.allowOlder = c.answer;
+        const UpdaterResult r = Updater(link, {}, trust(c.allowDowngrade), rec).run(t.job);
+        EXPECT_EQ(r.outcome, c.outcome) << c.what << ": " << r.message << "\n" << rec.all();
+        ASSERT_EQ(rec.asked.size(), c.asked ? 1u : 0u) << c.what;
+        if (c.asked) {
+            EXPECT_EQ(rec.asked[0].held, 5u);
+            EXPECT_EQ(rec.asked[0].offered, 3u);
+            EXPECT_EQ(rec.asked[0].file, kFirmwareFileName);
+        }
+        EXPECT_TRUE(converter.committed(kBankFirmware)) << c.what;
+        if (c.outcome == Outcome::Success) {
+            EXPECT_EQ(converter.firmwareVersion(), c.version) << c.what;
+            EXPECT_EQ(t.at(converter, 0x8000, other.size()), other) << c.what;
+        } else {
+            // Refused before the bank changed: the converter still runs what it held.
+            EXPECT_EQ(converter.firmwareVersion(), 5u) << c.what;
+            EXPECT_EQ(t.at(converter, 0x8000, held.size()), held) << c.what;
+            EXPECT_NE(r.message.find("the converter holds firmware version 5; Sim41508.sim is version 3, an older one"),
+                      std::string::npos)
+                << r.message;
+        }
+    }
 }
 
 // ---- The simulated converter's own rules ----
@@ -465,10 +643,18 @@ struct ConverterBench {
 using R = boot::Result;
 const std::vector<std::uint8_t> kCode(600, 0x5A);
 
+// The signed header of a firmware file for `code`.
+std::vector<std::uint8_t> headerOf(const std::vector<std::uint8_t>& code, std::uint32_t version = 5,
+                                   const SigningKey& key = makerKey()) {
+    const auto file = makeFirmwareFile(0x8000, code, version, key);
+    return {file.begin(), file.begin() + kFirmwareHeaderSize};
+}
+
 // A firmware of 600 bytes loaded and committed by `a`.
 void loadFirmware(BootSender& a, std::uint32_t session, const std::vector<std::uint8_t>& code = kCode) {
     ASSERT_EQ(a.open(kBankFirmware, 0x8000, static_cast<std::uint32_t>(code.size()), session), R::Ok);
     ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    ASSERT_EQ(a.manifest(headerOf(code)), R::Ok);
     ASSERT_EQ(a.erase(0, static_cast<std::uint32_t>(code.size())), R::Ok);
     ASSERT_EQ(a.write(0, {code.begin(), code.begin() + 512}), R::Ok);
     ASSERT_EQ(a.write(512, {code.begin() + 512, code.end()}), R::Ok);
@@ -494,6 +680,7 @@ TEST(SimulatedConverter, SessionBelongsToItsSenderAndNobodyElseChangesIt) {
     EXPECT_EQ(rogue.write(0, {1, 2, 3}), R::NoSession);
     EXPECT_EQ(b.memory(0x8000, 3), std::vector<std::uint8_t>(3, 0xFF));
     // The owner goes on undisturbed.
+    ASSERT_EQ(a.manifest(headerOf(kCode)), R::Ok);
     ASSERT_EQ(a.write(0, {kCode.begin(), kCode.begin() + 512}), R::Ok);
     ASSERT_EQ(a.write(512, {kCode.begin() + 512, kCode.end()}), R::Ok);
     EXPECT_EQ(a.finish(kCode), R::Ok);
@@ -539,7 +726,7 @@ TEST(SimulatedConverter, LateDuplicatesAndOutOfOrderRequestsAreRefused) {
     loadFirmware(a, 31);
     const std::vector<std::uint8_t> before = b.memory(0x8000, 600);
     // The Erase datagram of that session arrives late, after Finish.
-    EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent[2])), R::NoSession);
+    EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent[3])), R::NoSession);
     // A Finish whose answer was lost is answered again, unchanged.
     EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent.back())), R::Ok);
     EXPECT_EQ(b.memory(0x8000, 600), before);
@@ -547,6 +734,7 @@ TEST(SimulatedConverter, LateDuplicatesAndOutOfOrderRequestsAreRefused) {
 
     ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 33), R::Ok);
     ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    ASSERT_EQ(a.manifest(headerOf(kCode)), R::Ok);
     ++a.sequence; // one request skipped
     EXPECT_EQ(a.write(0, {1}), R::OutOfOrder);
     a.sequence -= 2;
@@ -556,6 +744,106 @@ TEST(SimulatedConverter, LateDuplicatesAndOutOfOrderRequestsAreRefused) {
     EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent.back())), R::Ok) << "a repeated write";
     EXPECT_FALSE(b.converter.committed(kBankFirmware)) << "the record goes before the first write";
     EXPECT_EQ(b.memory(0x78100, 13), std::vector<std::uint8_t>(13, 0xFF));
+}
+
+// Sent by hand, past the updater's own check: the converter commits only the maker's firmware.
+TEST(SimulatedConverter, FirmwareIsCommittedOnlyWithTheMakersSignature) {
+    std::vector<std::uint8_t> changed = kCode;
+    changed[300] ^= 0x10;
+    const auto raised = [] {
+        std::vector<std::uint8_t> h = headerOf(kCode);
+        h[20] = 9; // the version
+        const std::uint32_t crc = boot::crc32(std::span(h).first(24));
+        for (int i = 0; i < 4; ++i)
+            h[24 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+        return h;
+    }();
+    std::vector<std::uint8_t> format1 = format1File(0x8000, kCode);
+    format1.resize(kFirmwareHeaderSize);
+    std::vector<std::uint8_t> otherRange = makeFirmwareFile(0x8000, std::vector<std::uint8_t>(601, 0x5A), 5, makerKey());
+    otherRange.resize(kFirmwareHeaderSize);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> header, code;
+        R manifest, finish;
+    } cases[] = {
+        {"the maker's firmware", headerOf(kCode), kCode, R::Ok, R::Ok},
+        {"one code byte changed (its CRC sent for what was sent)", headerOf(kCode), changed, R::Ok,
+         R::FirmwareRefused},
+        {"the header's version raised, its CRC mended", raised, kCode, R::Ok, R::FirmwareRefused},
+        {"signed with another key", headerOf(kCode, 5, otherKey()), kCode, R::Ok, R::FirmwareRefused},
+        {"a header of the old format", format1, kCode, R::FirmwareRefused, R::OutOfOrder},
+        {"a header for another range", otherRange, kCode, R::FirmwareRefused, R::OutOfOrder},
+    };
+    for (const auto& c : cases) {
+        ConverterBench b;
+        BootSender a = b.sender(0x7F000001, 40001);
+        loadFirmware(a, 61, std::vector<std::uint8_t>(600, 0x33)); // version 5 held
+        const std::vector<std::uint8_t> held = b.memory(0x8000, 600), record = b.memory(0x78100, 13);
+        ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 63), R::Ok);
+        ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+        EXPECT_EQ(a.manifest(c.header), c.manifest) << c.what;
+        if (c.manifest == R::Ok) {
+            ASSERT_EQ(a.write(0, {c.code.begin(), c.code.begin() + 512}), R::Ok) << c.what;
+            ASSERT_EQ(a.write(512, {c.code.begin() + 512, c.code.end()}), R::Ok) << c.what;
+        } else {
+            EXPECT_EQ(a.write(0, {c.code.begin(), c.code.begin() + 512}), R::OutOfOrder) << c.what;
+            EXPECT_EQ(b.memory(0x8000, 600), held) << c.what;
+            EXPECT_EQ(b.memory(0x78100, 13), record) << c.what << ": nothing changed before the manifest";
+        }
+        EXPECT_EQ(a.finish(c.code), c.finish) << c.what;
+        EXPECT_EQ(b.converter.committed(kBankFirmware), c.finish == R::Ok || c.manifest != R::Ok) << c.what;
+        EXPECT_EQ(b.converter.firmwareVersion(), 5u) << c.what;
+        EXPECT_EQ(b.converter.applicationRunning(), c.finish == R::Ok) << c.what;
+    }
+}
+
+TEST(SimulatedConverter, ManifestComesFirstAndOnlyInFirmwareSessions) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    loadFirmware(a, 71);
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 73), R::Ok);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    EXPECT_EQ(a.erase(0, 600), R::OutOfOrder);
+    EXPECT_EQ(a.write(0, {1, 2}), R::OutOfOrder);
+    EXPECT_TRUE(b.converter.committed(kBankFirmware)) << "nothing changes before the manifest";
+    const std::vector<std::uint8_t> header = headerOf(kCode);
+    EXPECT_EQ(a.manifest(std::span(header).first(91)), R::BadRequest);
+    ASSERT_EQ(a.manifest(headerOf(kCode)), R::Ok);
+    EXPECT_EQ(a.manifest(headerOf(kCode)), R::OutOfOrder) << "one manifest per session";
+    // A configuration session takes none.
+    ConverterBench c;
+    BootSender d = c.sender(0x7F000001, 40001);
+    ASSERT_EQ(d.open(kBankConfiguration, 0x66000, 10496, 75), R::Ok);
+    ASSERT_EQ(d.prove("CODE-OTHER"), R::Ok);
+    EXPECT_EQ(d.manifest(headerOf(kCode)), R::BadRequest);
+}
+
+TEST(SimulatedConverter, OlderVersionIsRefusedBeforeAnythingChanges) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    EXPECT_EQ(b.converter.firmwareVersion(), 0u) << "an erased converter holds none";
+    loadFirmware(a, 81); // version 5
+    ASSERT_EQ(b.converter.firmwareVersion(), 5u);
+    EXPECT_EQ(b.memory(boot::kFirmwareVersionRecord, 8), boot::Writer().u32(5).u32(~5u).take());
+    const std::vector<std::uint8_t> older(600, 0x44);
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 83), R::Ok);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    std::vector<std::uint8_t> body;
+    EXPECT_EQ(a.manifest(headerOf(older, 4), false, &body), R::OlderFirmware);
+    EXPECT_EQ(body, boot::Writer().u32(5).take()) << "the version held";
+    EXPECT_EQ(a.write(0, {1}), R::NoSession) << "the refusal ends the session";
+    EXPECT_EQ(b.memory(0x8000, 600), kCode);
+    EXPECT_TRUE(b.converter.committed(kBankFirmware));
+    // Asked for on purpose, the older one goes in, and is the version held from then on.
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 85), R::Ok);
+    ASSERT_EQ(a.prove("CODE-OTHER"), R::Ok);
+    ASSERT_EQ(a.manifest(headerOf(older, 4), true), R::Ok);
+    ASSERT_EQ(a.write(0, {older.begin(), older.begin() + 512}), R::Ok);
+    ASSERT_EQ(a.write(512, {older.begin() + 512, older.end()}), R::Ok);
+    ASSERT_EQ(a.finish(older), R::Ok);
+    EXPECT_EQ(b.converter.firmwareVersion(), 4u);
+    EXPECT_EQ(b.memory(0x8000, 600), older);
 }
 
 TEST(SimulatedConverter, RangesAreCheckedPerBank) {

@@ -2,9 +2,12 @@
 #include "../core/TempDir.h"
 #include "../gui/GuiTestSupport.h"
 #include "Child.h"
+#include "BuildFirmwareKey.h"
 #include "UdpSender.h"
 #include "UpdaterWindow.h"
+#include "i18n/TextTable.h"
 #include "image/BankCompiler.h"
+#include "update/FirmwareFile.h"
 #include "update/UpdaterParameters.h"
 
 #include <QLabel>
@@ -43,10 +46,11 @@ struct Converter {
         if (compiler.Build_Bank(dir / "PROJECTS" / "Hall"))
             (void)compiler.Save_Bank(dir / "PROJECTS" / "Hall");
     }
-    UpdaterJob job() {
+    UpdaterJob job(int option = ConfigurationOnly) {
         UpdaterParameters p;
         p.ipAddress = "127.0.0.1";
-        p.option = ConfigurationOnly;
+        p.option = option;
+        p.masterFolder = dir / "MASTER";
         p.readBack = true;
         p.projectFolder = dir / "PROJECTS" / "Hall";
         p.protections = {"CODE", "CODE"};
@@ -66,6 +70,14 @@ template <class T> T* control(QWidget* w, const char* name) {
     return w->findChild<T*>(QString::fromLatin1(name));
 }
 
+// What the window needs besides its timing: the build's key, the texts, an answering prompter.
+struct WindowSetup {
+    WindowSetup() { texts.Set_Default_Texts(); }
+    FirmwareTrust trust{buildFirmwareKey(), false};
+    TextTable texts;
+    gui::test::ScriptedPrompter prompter;
+};
+
 } // namespace
 
 class UpdaterWindowTest : public QObject {
@@ -74,7 +86,8 @@ private slots:
     void showsTheOperationProgressAndLogUntilDone() {
         Converter converter({});
         QVERIFY(converter.port != 0);
-        updater::UpdaterWindow window({});
+        WindowSetup setup;
+        updater::UpdaterWindow window({}, setup.trust, setup.texts, setup.prompter);
         QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
         window.show();
         window.start(converter.job());
@@ -102,9 +115,10 @@ private slots:
         // Another updater's session runs on the converter.
         UdpSender other(converter.port);
         QVERIFY(other.connected);
-        QCOMPARE(other.sender.open(kBankFirmware, 0x8000, 64, 1001), BootSender::R::Ok);
+        QCOMPARE(other.sender.open(kBankConfiguration, 0x66000, 64, 1001), BootSender::R::Ok);
         QCOMPARE(other.sender.prove("CODE"), BootSender::R::Ok);
-        updater::UpdaterWindow window({});
+        WindowSetup setup;
+        updater::UpdaterWindow window({}, setup.trust, setup.texts, setup.prompter);
         QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
         window.show();
         window.start(converter.job());
@@ -124,7 +138,8 @@ private slots:
         UpdaterTiming slow;
         slow.timeoutMs = 200;
         slow.retries = 100;
-        updater::UpdaterWindow window(slow);
+        WindowSetup setup;
+        updater::UpdaterWindow window(slow, setup.trust, setup.texts, setup.prompter);
         QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
         window.show();
         window.start(converter.job());
@@ -142,6 +157,51 @@ private slots:
         button->click();
         QCOMPARE(window.result(), static_cast<int>(Outcome::Cancelled));
     }
+
+    void olderFirmwareIsLoadedOnlyAfterAYes() {
+        if (buildTestKeyFile().empty()) QSKIP("this build trusts a maker's key: no firmware can be signed here");
+        SigningKey key;
+        QVERIFY(SigningKey::fromPemFile(buildTestKeyFile(), key));
+        Converter converter({});
+        QVERIFY(converter.port != 0);
+        std::filesystem::create_directories(converter.dir / "MASTER");
+        const auto useFirmware = [&](std::uint8_t fill, std::uint32_t version) {
+            const auto file = makeFirmwareFile(0x8000, std::vector<std::uint8_t>(3000, fill), version, key);
+            writeBytes(converter.dir / "MASTER" / kFirmwareFileName,
+                       {reinterpret_cast<const char*>(file.data()), file.size()});
+        };
+        // Each run in a window of its own; the result is its exit code.
+        const auto run = [&](bool answer, const char* shot = nullptr) {
+            WindowSetup setup;
+            setup.prompter.answers.push_back(answer);
+            if (shot) setup.prompter.onMessage = [shot](QWidget* over) { gui::test::saveScreenshot(over, QString::fromLatin1(shot)); };
+            updater::UpdaterWindow window({}, setup.trust, setup.texts, setup.prompter);
+            QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
+            window.show();
+            window.start(converter.job(FirmwareOnly));
+            if (!QTest::qWaitFor([&] { return finished.count() == 1; }, 20000)) return -1;
+            asked = setup.prompter.messages;
+            result = control<QLabel>(&window, "L_Result")->text();
+            return finished.at(0).at(0).toInt();
+        };
+        useFirmware(0x11, 4);
+        QCOMPARE(run(true), 0);
+        QVERIFY(asked.empty());
+        useFirmware(0x22, 3);
+        QCOMPARE(run(false, "updater-older-firmware-question"), static_cast<int>(Outcome::DowngradeRefused));
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(asked[0].kind, QStringLiteral("confirm"));
+        QCOMPARE(asked[0].text, QStringLiteral("The converter holds firmware version 4. The file Sim41508.sim holds "
+                                               "version 3, an older one. Load the older firmware?"));
+        QVERIFY2(result.contains(QStringLiteral("loading it needs --allow-downgrade")), qPrintable(result));
+        QCOMPARE(run(true), 0);
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(result, QStringLiteral("Update complete."));
+    }
+
+private:
+    std::vector<gui::test::ScriptedPrompter::Message> asked;
+    QString result;
 };
 
 QTEST_MAIN(UpdaterWindowTest)

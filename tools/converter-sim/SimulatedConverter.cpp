@@ -46,6 +46,14 @@ bool SimulatedConverter::committed(std::uint8_t bankType) const {
            boot::crc32(std::span<const std::uint8_t>(memory_).subspan(start, length)) == crc;
 }
 
+std::uint32_t SimulatedConverter::firmwareVersion() const {
+    boot::Reader r(std::span<const std::uint8_t>(memory_).subspan(boot::kFirmwareVersionRecord, boot::kVersionRecordSize));
+    std::uint32_t version = 0, complement = 0;
+    r.u32(version);
+    r.u32(complement);
+    return version == ~complement ? version : 0;
+}
+
 void SimulatedConverter::store(std::uint32_t address, std::span<const std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), memory_.begin() + address);
     if (changed) changed(address, bytes.size());
@@ -85,6 +93,7 @@ Result SimulatedConverter::open(boot::Reader& in, boot::Writer& out, const boot:
     start_ = start;
     length_ = length;
     recordCleared_ = false;
+    manifest_.reset();
     openPayload_ = request.payload;
     out.bytes(nonce_);
     return Result::Ok;
@@ -110,6 +119,39 @@ Result SimulatedConverter::prove(boot::Reader& in, boot::Writer& out) {
     return Result::Ok;
 }
 
+Result SimulatedConverter::manifest(boot::Reader& in, boot::Writer& out) {
+    std::span<const std::uint8_t> bytes;
+    std::uint8_t flags = 0;
+    if (bank_->type != update::kBankFirmware || !in.bytes(update::kFirmwareHeaderSize, bytes) || !in.u8(flags) ||
+        in.left() != 0)
+        return Result::BadRequest;
+    if (manifest_) return Result::OutOfOrder;
+    update::FirmwareHeader header;
+    Status s = update::readFirmwareHeader(bytes, header);
+    if (s && header.format != update::kFirmwareFormat) s = Status::failure("is not signed (format 1)");
+    if (s && (header.loadAddress != start_ || header.codeLength != length_))
+        s = Status::failure("names " + std::to_string(header.codeLength) + " bytes at " +
+                            update::hexText(header.loadAddress) + ", not the session's range");
+    if (!s) {
+        say("firmware refused: its header " + s.error());
+        return Result::FirmwareRefused;
+    }
+    const std::uint32_t held = firmwareVersion();
+    out.u32(held);
+    if (header.version < held && !(flags & 1)) {
+        // Refused before anything of the bank changes; the session ends, so that no one
+        // keeps it open while deciding.
+        state_ = State::Idle;
+        say("firmware refused: version " + std::to_string(header.version) + " is older than version " +
+            std::to_string(held) + ", which the converter holds");
+        return Result::OlderFirmware;
+    }
+    say("firmware version " + std::to_string(header.version) + " announced (version " + std::to_string(held) +
+        " held" + (header.version < held ? ", downgrade allowed)" : ")"));
+    manifest_ = std::move(header);
+    return Result::Ok;
+}
+
 Result SimulatedConverter::finish(boot::Reader& in, boot::Writer& out) {
     std::uint32_t crc = 0;
     std::uint8_t recordCommand = 0, flags = 0;
@@ -121,6 +163,14 @@ Result SimulatedConverter::finish(boot::Reader& in, boot::Writer& out) {
         return Result::CrcMismatch;
     }
     const bool configuration = bank_->type == update::kBankConfiguration;
+    if (manifest_) {
+        // What the memory holds now, not what the updater said it sent, is what must be signed.
+        if (const Status s = update::checkFirmwareSignature(*manifest_, range, config_.firmwareKey); !s) {
+            say("finish refused: the firmware received " + s.error());
+            return Result::FirmwareRefused;
+        }
+        say("firmware version " + std::to_string(manifest_->version) + ": the signature holds");
+    }
     if (configuration) {
         const auto general = start_ == kConfigurationAddress && range.size() == image::kImageSize
                                  ? range.subspan(image::kGeneralOffset, image::kGeneralSize)
@@ -136,6 +186,11 @@ Result SimulatedConverter::finish(boot::Reader& in, boot::Writer& out) {
             ": general-block checksum holds");
     }
     clearRecord();
+    // The version first: a cut before the record leaves no firmware to start, never an older
+    // one counted as the newer.
+    if (manifest_)
+        store(boot::kFirmwareVersionRecord,
+              boot::Writer().u32(manifest_->version).u32(~manifest_->version).take());
     store(bank_->record, boot::Writer().u8(recordCommand).u32(start_).u32(length_).u32(crc).take());
     state_ = State::Idle;
     say("committed " + std::to_string(length_) + " bytes at " + update::hexText(start_) +
@@ -156,6 +211,9 @@ Result SimulatedConverter::finish(boot::Reader& in, boot::Writer& out) {
 Result SimulatedConverter::sessionRequest(Command command, boot::Reader& in, boot::Writer& out) {
     if (command == Command::Prove) return state_ == State::Challenged ? prove(in, out) : Result::OutOfOrder;
     if (state_ != State::Open) return Result::NoSession;
+    if (command == Command::Manifest) return manifest(in, out);
+    // A firmware session shows its signed header before it may change anything.
+    if (bank_->type == update::kBankFirmware && !manifest_) return Result::OutOfOrder;
     if (command == Command::Finish) return finish(in, out);
     // Erase, Write and Read name an offset into the session's range.
     std::uint32_t offset = 0, length = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/BootProtocol.h"
+#include "update/FirmwareFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@ struct ConverterConfig {
     int idleTimeoutMs = 10000;
     // Flips the lowest bit of the byte written at this address, as a failing cell would.
     std::optional<std::uint32_t> faultyCell;
+    // The key whose signature a firmware must carry (the build's in the program); none
+    // refuses every firmware.
+    std::optional<update::PublicKey> firmwareKey;
 };
 
 // Who sent a datagram: a session belongs to one address and port.
@@ -49,6 +53,8 @@ public:
     // True when the bank's closing record is valid and the memory it names holds its CRC:
     // what the boot loader checks before it starts anything.
     bool committed(std::uint8_t bankType) const;
+    // The version of the last firmware committed; 0 when none was.
+    std::uint32_t firmwareVersion() const;
 
     // One line per step, for the program's output.
     std::function<void(const std::string&)> log;
@@ -62,6 +68,7 @@ private:
 
     boot::Result open(boot::Reader& in, boot::Writer& out, const boot::Packet& request, Peer from);
     boot::Result prove(boot::Reader& in, boot::Writer& out);
+    boot::Result manifest(boot::Reader& in, boot::Writer& out);
     boot::Result finish(boot::Reader& in, boot::Writer& out);
     boot::Result sessionRequest(boot::Command command, boot::Reader& in, boot::Writer& out);
     // Before the first change of a session, the bank's closing record goes: a cut from here
@@ -86,6 +93,8 @@ private:
     std::array<std::uint8_t, boot::kNonceSize> nonce_{};
     std::vector<std::uint8_t> openPayload_;
     bool recordCleared_ = false;
+    // A firmware session's signed header, once its Manifest was accepted.
+    std::optional<update::FirmwareHeader> manifest_;
 
     // The last answer to the session's owner, sent again when its request comes again (its
     // answer was lost), also after the session has ended.

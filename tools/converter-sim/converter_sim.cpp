@@ -1,5 +1,6 @@
 // A simulated converter on loopback: the boot loader's side of the update protocol, for
 // trying the whole update path on one machine and for the end-to-end tests.
+#include "BuildFirmwareKey.h"
 #include "SimulatedConverter.h"
 
 #include "common/AtomicFile.h"
@@ -51,6 +52,8 @@ struct Options {
     std::string faultyCell;
     std::string writeFirmware;
     std::size_t firmwareSize = 65536;
+    std::uint32_t firmwareVersion = 1;
+    std::string key;
 };
 
 int bindUdp(const in_addr& address, int port, std::uint16_t& bound) {
@@ -126,18 +129,31 @@ std::int64_t nowMs() {
 }
 
 int writeFirmwareFile(const Options& o) {
-    // A recognisable pattern; a real firmware file comes from the maker.
+    // Signed with the build folder's test key unless another is named; a real firmware
+    // file comes from the maker, signed with the maker's key.
+    const std::filesystem::path keyFile = o.key.empty() ? update::buildTestKeyFile() : std::filesystem::path(o.key);
+    if (keyFile.empty()) {
+        std::cerr << "converter-sim: this build trusts a maker's key and has no test key: name a key with --key\n";
+        return 1;
+    }
+    update::SigningKey key;
+    if (const Status s = update::SigningKey::fromPemFile(keyFile, key); !s) {
+        std::cerr << "converter-sim: " << s.error() << '\n';
+        return 1;
+    }
+    // A recognisable pattern.
     std::vector<std::uint8_t> code(o.firmwareSize);
     for (std::size_t i = 0; i < code.size(); ++i)
         code[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8)) & 0xFF);
-    const auto file = update::makeFirmwareFile(0x8000, code);
+    const auto file = update::makeFirmwareFile(0x8000, code, o.firmwareVersion, key);
     if (const Status s =
             writeFileAtomic(o.writeFirmware, {reinterpret_cast<const char*>(file.data()), file.size()});
         !s) {
         std::cerr << "converter-sim: " << s.error() << '\n';
         return 1;
     }
-    std::cout << o.writeFirmware << ": firmware of " << code.size() << " bytes for 0x8000\n";
+    std::cout << o.writeFirmware << ": firmware version " << o.firmwareVersion << " of " << code.size()
+              << " bytes for 0x8000, signed with " << keyFile.string() << "\n";
     return 0;
 }
 
@@ -169,13 +185,19 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 3600000));
     app.add_option("--write-firmware", o.writeFirmware,
                    "Write a demonstration firmware file for 0x8000 and exit");
-    app.add_option("--firmware-size", o.firmwareSize, "Code size of --write-firmware")->capture_default_str();
+    app.add_option("--firmware-size", o.firmwareSize, "Code size of --write-firmware")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{0x48000}));
+    app.add_option("--firmware-version", o.firmwareVersion, "Firmware version of --write-firmware")
+        ->capture_default_str();
+    app.add_option("--key", o.key, "Private key --write-firmware signs with (default: the build folder's test key)");
     CLI11_PARSE(app, argc, argv);
     if (!o.writeFirmware.empty()) return writeFirmwareFile(o);
 
     sim::ConverterConfig config;
     config.protections = o.protections;
     config.idleTimeoutMs = o.idleTimeoutMs;
+    config.firmwareKey = update::buildFirmwareKey();
     if (config.protections.empty()) {
         const auto build = update::Protections::ofBuild();
         config.protections = {build.mstp, build.other};
@@ -235,6 +257,7 @@ int main(int argc, char** argv) {
     for (const auto& bank : update::boot::kBanks)
         std::cout << "bank type " << int(bank.type) << ": "
                   << (converter.committed(bank.type) ? "committed" : "not committed") << std::endl;
+    std::cout << "firmware version held: " << converter.firmwareVersion() << std::endl;
     std::cout << "Commands on standard input: print, save FILE, quit (SIGUSR1 prints too)" << std::endl;
 
     std::mt19937 random(o.seed);

@@ -1,9 +1,12 @@
 // The updater: loads firmware and configuration images into the converter over UDP, as its
 // parameter file Ethernet_Update.xml says. The configurator starts it without arguments and
 // waits for it; its exit code tells success or the step that failed.
+#include "BuildFirmwareKey.h"
 #include "UpdaterWindow.h"
 
 #include "app/Folders.h"
+#include "app/Shell.h"
+#include "common/Prompter.h"
 #include "update/UdpLink.h"
 #include "update/Updater.h"
 #include "update/UpdaterJob.h"
@@ -20,17 +23,21 @@ namespace {
 
 using namespace telvari;
 
-// Where the parameter file lies: beside this program when portable, in the user's data
-// folder when installed; the same rule the configurator writes it by.
-Status defaultParameterFile(std::filesystem::path& file) {
+// The configurator's folders: beside this program when portable, the user's data folder when
+// installed. The parameter file lies there, by the same rule the configurator writes it by.
+Status configuratorFolders(Folders& folders) {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return Status::failure("the updater cannot find its own folder: " + ec.message());
-    Folders folders;
-    if (Status s = Folders::of(buildLayout(), self.parent_path(), Environment::ofProcess(), folders); !s)
-        return s;
-    file = folders.updaterParameterFile();
-    return {};
+    return Folders::of(buildLayout(), self.parent_path(), Environment::ofProcess(), folders);
+}
+
+// The texts in the language the configurator was last set to (English when it cannot tell).
+TextTable userTexts(const Folders& folders) {
+    Shell shell(folders);
+    shell.settings = readSettings(shell.settingsFile());
+    (void)shell.Load_Language(); // a language file that cannot be read leaves the defaults
+    return shell.texts;
 }
 
 class ConsoleListener final : public update::UpdaterListener {
@@ -38,7 +45,8 @@ public:
     void log(const std::string& line) override { std::cout << line << std::endl; }
 };
 
-int runWithoutWindow(const std::filesystem::path& file, const update::UpdaterTiming& timing) {
+int runWithoutWindow(const std::filesystem::path& file, const update::UpdaterTiming& timing,
+                     const update::FirmwareTrust& trust) {
     update::UpdaterJob job;
     if (const Status s = update::readUpdaterJob(file, job); !s) {
         std::cerr << "Ethernet_Update: " << s.error() << '\n';
@@ -46,7 +54,7 @@ int runWithoutWindow(const std::filesystem::path& file, const update::UpdaterTim
     }
     ConsoleListener listener;
     update::UdpLink link;
-    update::Updater updater(link, timing, listener);
+    update::Updater updater(link, timing, trust, listener);
     const update::UpdaterResult r = updater.run(job);
     if (r.outcome != update::Outcome::Success)
         std::cerr << "Ethernet_Update: " << update::outcomeName(r.outcome) << " (exit code "
@@ -60,13 +68,17 @@ int main(int argc, char** argv) {
     bool noWindow = false;
     std::string parameters;
     update::UpdaterTiming timing;
+    update::FirmwareTrust trust;
     {
         CLI::App app{
             "Loads firmware and configuration into the converter as Ethernet_Update.xml says.\n"
             "Exit codes: 0 success, 1 bad parameter file, 2 file to load missing or wrong, 3 no answer,\n"
             "4 authentication refused, 5 refused by the converter, 6 verification mismatch, 7 cancelled,\n"
-            "8 network error, 9 converter busy with another session, 16 protocol version refused."};
+            "8 network error, 9 converter busy with another session, 16 protocol version refused,\n"
+            "17 firmware unsigned or its signature refused, 18 older firmware refused."};
         app.add_flag("--no-window", noWindow, "Work without a window; the log goes to standard output");
+        app.add_flag("--allow-downgrade", trust.allowDowngrade,
+                     "Load a firmware older than the converter's without asking");
         app.add_option("--parameters", parameters,
                        "Parameter file (default: Ethernet_Update.xml where the configurator writes it)");
         app.add_option("--timeout-ms", timing.timeoutMs, "Wait for each answer, in milliseconds")
@@ -83,16 +95,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    trust.key = update::buildFirmwareKey();
+    Folders folders;
+    const Status foldersFound = configuratorFolders(folders);
     std::filesystem::path file = parameters;
     Status located;
-    if (file.empty()) located = defaultParameterFile(file);
+    if (file.empty()) {
+        located = foldersFound;
+        if (located) file = folders.updaterParameterFile();
+    }
 
     if (noWindow) {
         if (!located) {
             std::cerr << "Ethernet_Update: " << located.error() << '\n';
             return static_cast<int>(update::Outcome::BadParameters);
         }
-        return runWithoutWindow(file, timing);
+        return runWithoutWindow(file, timing, trust);
     }
 
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -101,7 +119,14 @@ int main(int argc, char** argv) {
         return static_cast<int>(update::Outcome::BadParameters);
     }
     QApplication app(argc, argv);
-    updater::UpdaterWindow window(timing);
+    TextTable texts;
+    if (foldersFound)
+        texts = userTexts(folders);
+    else
+        texts.Set_Default_Texts();
+    gui::MessageBoxPrompter prompter;
+    prompter.setTexts(&texts);
+    updater::UpdaterWindow window(timing, trust, texts, prompter);
     window.setWindowTitle(QStringLiteral("Ethernet Update"));
     window.show();
     update::UpdaterJob job;

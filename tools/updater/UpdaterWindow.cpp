@@ -1,6 +1,8 @@
 #include "UpdaterWindow.h"
 
 #include "common/Look.h"
+#include "common/Prompter.h"
+#include "i18n/TextTable.h"
 #include "update/UdpLink.h"
 
 #include <QCloseEvent>
@@ -10,6 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <future>
 
 namespace telvari::updater {
 
@@ -35,6 +40,16 @@ public:
     void log(const std::string& line) override {
         post([text = qs(line)](UpdaterWindow* w) { w->appendLog(text); });
     }
+    // Asked on the transfer's thread; the window's thread shows the question. A window that
+    // closes meanwhile is a No.
+    bool allowOlderFirmware(const update::OlderFirmware& older) override {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> asked = answer->get_future();
+        post([older, answer](UpdaterWindow* w) { answer->set_value(w->askOlderFirmware(older)); });
+        while (asked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (window_->cancel_) return false;
+        return asked.get();
+    }
 
 private:
     template <class F> void post(F f) {
@@ -45,8 +60,9 @@ private:
     int lastPercent_ = -1;
 };
 
-UpdaterWindow::UpdaterWindow(update::UpdaterTiming timing, QWidget* parent)
-    : QDialog(parent), timing_(timing) {
+UpdaterWindow::UpdaterWindow(update::UpdaterTiming timing, update::FirmwareTrust trust, const TextTable& texts,
+                             gui::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), timing_(timing), trust_(trust), texts_(texts), prompter_(prompter) {
     setObjectName(QStringLiteral("FEthernet_Update"));
     gui::applyWindowLook(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -94,12 +110,18 @@ void UpdaterWindow::appendLog(const QString& line) {
     M_Log->appendPlainText(line);
 }
 
+bool UpdaterWindow::askOlderFirmware(const update::OlderFirmware& older) {
+    return prompter_.confirm(this, qs(formatArgs(texts_[msg::kOlderFirmwareQuestion],
+                                                 std::vector<std::string>{std::to_string(older.held), older.file,
+                                                                          std::to_string(older.offered)})));
+}
+
 void UpdaterWindow::start(update::UpdaterJob job) {
     if (!job.title.empty()) setWindowTitle(qs(job.title));
     listener_ = std::make_unique<Listener>(this);
     worker_ = std::thread([this, job = std::move(job)] {
         update::UdpLink link;
-        update::Updater updater(link, timing_, *listener_, &cancel_);
+        update::Updater updater(link, timing_, trust_, *listener_, &cancel_);
         update::UpdaterResult r = updater.run(job);
         QMetaObject::invokeMethod(
             this, [this, r] { end(r); }, Qt::QueuedConnection);

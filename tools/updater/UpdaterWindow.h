@@ -15,15 +15,25 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace telvari {
+class TextTable;
+namespace gui {
+class Prompter;
+}
+} // namespace telvari
+
 namespace telvari::updater {
 
 // The updater's window: the operation under way, a progress bar and the log. The transfer
 // runs on a thread of its own so that the window keeps painting; closing the window while it
-// runs asks the transfer to stop and waits for it.
+// runs asks the transfer to stop and waits for it. Before an older firmware replaces the
+// converter's, it asks, unless the downgrade was allowed beforehand.
 class UpdaterWindow final : public QDialog {
     Q_OBJECT
 public:
-    explicit UpdaterWindow(update::UpdaterTiming timing, QWidget* parent = nullptr);
+    // `texts` (the user's language) and `prompter` outlive the window.
+    UpdaterWindow(update::UpdaterTiming timing, update::FirmwareTrust trust, const TextTable& texts,
+                  gui::Prompter& prompter, QWidget* parent = nullptr);
     ~UpdaterWindow() override;
 
     // Starts the operations of `job`.
@@ -45,9 +55,13 @@ protected:
 private:
     class Listener;
     void appendLog(const QString& line);
+    bool askOlderFirmware(const update::OlderFirmware& older);
     void end(update::UpdaterResult result);
 
     update::UpdaterTiming timing_;
+    update::FirmwareTrust trust_;
+    const TextTable& texts_;
+    gui::Prompter& prompter_;
     QLabel* L_Operation = nullptr;
     QProgressBar* PB_Progress = nullptr;
     QLabel* L_Result = nullptr;

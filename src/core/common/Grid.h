@@ -73,6 +73,10 @@ public:
     void setEditor(int col, CellEditor editor, std::vector<std::string> items = {});
     CellEditor editor(int col) const { return columns_[checkedCol(col)].editor; }
     const std::vector<std::string>& items(int col) const { return columns_[checkedCol(col)].items; }
+    // The most characters a user may type into a cell of the column; 0 for no limit. Text
+    // put in by the program (a file, a paste of a row) is not cut.
+    void setMaxLength(int col, int length) { columns_[checkedCol(col)].maxLength = length; }
+    int maxLength(int col) const { return columns_[checkedCol(col)].maxLength; }
 
     // The current (selected) cell.
     int currentRow() const { return currentRow_; }
@@ -90,6 +94,7 @@ private:
         CellEditor editor = CellEditor::Text;
         std::vector<std::string> items;
         bool hidden = false;
+        int maxLength = 0;
     };
     std::size_t index(int row, int col) const;
     std::size_t checkedCol(int col) const;

@@ -59,6 +59,7 @@ inline constexpr int kNotAscii = 2680;          // grid, row, column, text
 inline constexpr int kBlankKeyRowNotSaved = 10037; // grid, row, key, key, row: the row with the empty key
 inline constexpr int kBlankFunctionRowNotSaved = 10038; // the row with the empty Function, twice
 inline constexpr int kBlankRuleRowNotSaved = 10039;     // the row with the empty Dev/Sen, twice
+inline constexpr int kOlderFirmwareQuestion = 10150;    // version held, file, the file's version
 } // namespace msg
 
 } // namespace telvari

@@ -23,6 +23,15 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// `s` trimmed, its ASCII letters in upper case: how the pages compare a typed word with a
+// fixed one ("Y", "M1", a type name) whatever its blanks and letter case.
+inline std::string upperTrimmed(std::string_view s) {
+    std::string out(trimmed(s));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 // U+FFFD, which stands for whatever could not be decoded.
 inline constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 

@@ -9,6 +9,10 @@
 
 namespace telvari {
 
+// The longest period in milliseconds that a page takes for a poll, a send, a time-out or a
+// timer.
+inline constexpr int kMaxTime = 100000000;
+
 // Small readers of typed values. None of them keeps state or shows anything; the caller
 // decides what to report. "Trimmed" means blanks and control characters removed at both ends.
 

@@ -21,6 +21,22 @@ const std::vector<Entry> kAdded = {
     {10037, "%s - Row %d has filled cells but its %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
     {10038, "Functions - Row %d has filled cells but its Function is empty. Functions are saved only up to the first empty Function, so row %d and the rows after it would be lost. Save without them?"},
     {10039, "Set Access - Row %d has filled cells but its Dev/Sen is empty. Rules are saved only up to the first empty Dev/Sen, so row %d and the rows after it would be lost. Save without them?"},
+    {10050, "The EDS file cannot be written: rows %d and %d of %s hold the same Index %s and SubIndex %d, and an EDS file describes each object only once."},
+    {10051, "The EDS file cannot be written: row %d of %s and row %d of %s hold Index %s, SubIndex %d with N Byte %d and %d. An object that is read and written is one entry of the EDS file, so its N Byte must be the same in both lists."},
+    {10052, "The EDS file cannot be written: row %d of %s holds SubIndex 0 of Index %s, and row %d of %s gives that Index SubIndex %d. In an EDS file, SubIndex 0 of an object with SubIndexes is the count of its entries and cannot hold a value."},
+    {10053, "!! [SNMP Read] Community Name must be at most 15 characters long"},
+    {10054, "!! [SNMP Write] Community Name must be at most 15 characters long"},
+    {10055, "!! [SNMP Read] Description is a name of the module SNMPv2-SMI (such as iso, internet, enterprises or Integer32), which the MIB file cannot define again"},
+    {10056, "!! [SNMP Write] Description is a name of the module SNMPv2-SMI (such as iso, internet, enterprises or Integer32), which the MIB file cannot define again"},
+    {10070, "!! The BACnet Write table takes no objects of type "},
+    {10071, "!! The object cannot be imported, as its instance is not between 0 and 4194303: "},
+    {10072, "Instance %s is not between 0 and 4194303: the object cannot be imported."},
+    {10073, "The EDE file holds no object to import: it has no \"#mandatory\" line, the line two lines above the first object."},
+    {10074, "The EDE file holds no object to import: its fields are separated by \"%s\", not by \";\". Save it with \";\" as the separator."},
+    {10075, "The EDE file holds no object to import: its fields are separated by tabs, not by \";\". Save it with \";\" as the separator."},
+    {10076, "The EDE file holds no object to import: no line of objects follows the \"#mandatory\" line and the column names."},
+    {10077, "The EDE file holds no object to import: none of its %s lines of objects names an object type the page takes (BACnet object types %s)."},
+    {10150, "The converter holds firmware version %d. The file %s holds version %d, an older one. Load the older firmware?"},
 };
 
 } // namespace

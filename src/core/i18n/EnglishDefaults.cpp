@@ -1,14 +1,13 @@
 // English texts of the text table, by index. Indices not listed hold a single blank.
 #include "i18n/TextTable.h"
 
-#include <array>
-
 namespace telvari {
 namespace {
 
 using Entry = std::pair<int, const char*>;
 
-const std::array<Entry, 1032> kDefaults = {{
+// Sized by its entries, so that no empty entry can follow them.
+const Entry kDefaults[] = {
     {0, "Begin"},
     {1, "Step 1"},
     {2, "Step 2"},
@@ -1031,17 +1030,13 @@ const std::array<Entry, 1032> kDefaults = {{
     {2678, "\"%s\": row %d of %s has no attribute %s"},
     {2679, "%s - Row %d is filled but lies below row %d, whose %s is empty. Rows are saved only up to the first empty %s, so row %d and the rows after it would be lost. Save without them?"},
     {2680, "%s - Row %d, %s: \"%s\" holds characters other than ASCII, which this file cannot carry"},
-    {2681, "!! [SDO in Read] Index and SubIndex are already used in row %d of "},
-    {2682, "!! [SDO in Write] Index and SubIndex are already used in row %d of "},
-    {2683, "!! [SDO in Read] An Index that has SubIndex 0 can have no other SubIndex: see row %d of "},
-    {2684, "!! [SDO in Write] An Index that has SubIndex 0 can have no other SubIndex: see row %d of "},
     {2688, "!! [SNMP Read] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
     {2689, "!! [SNMP Write] Description is already a name in the MIB file (a name of its own, or another Description that differs only in letter case)"},
     {2690, "The User Part may hold only the letters \"a\"..\"z\", \"A\"..\"Z\", the digits \"0\"..\"9\" and \"_\""},
     {2691, "!! [SNMP Read] Description must be at most 15 characters long"},
     {2692, "!! [SNMP Write] Description must be at most 15 characters long"},
     {2693, "Not every object chosen could be imported: %d found no free row in BACnet Read and %d none in BACnet Write."},
-}};
+};
 
 } // namespace
 

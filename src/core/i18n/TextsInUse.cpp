@@ -46,6 +46,11 @@ constexpr TextRange kInUse[] = {
     {2661, 2670, "configurator messages"},
     {2672, 2677, "DALI access page messages"},
     {10037, 10039, "questions before a blank key row with typed cells is dropped"},
+    // Texts added for the other variants' pages and exports are translated as they are
+    // written, so that a variant's languages are complete on the day its pages ship.
+    {10050, 10056, "EDS and MIB exports"},
+    {10070, 10077, "EDE import"},
+    {10150, 10150, "updater window: question before an older firmware is loaded"},
 };
 
 } // namespace

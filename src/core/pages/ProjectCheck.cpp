@@ -3,14 +3,7 @@
 #include "common/ValueChecks.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
-#include "pages/variants/ModbusTcpMaster.h"
-#include "pages/variants/KnxAccess.h"
-#include "pages/variants/CanFrames.h"
-#include "pages/variants/DmxDefaultValues.h"
-#include "pages/variants/SnmpTrap.h"
-#include "pages/variants/CanopenPdo.h"
-#include "pages/variants/CanopenSdo.h"
-#include "pages/variants/BACnetAccess.h"
+#include "pages/variants/PageRegistry.h"
 
 #include <optional>
 
@@ -18,6 +11,8 @@ namespace telvari {
 namespace {
 
 namespace fs = std::filesystem;
+using variants::TablePage;
+using variants::VariantStep;
 
 bool present(const fs::path& file) {
     std::error_code ec;
@@ -52,50 +47,31 @@ void checkDali(const fs::path& folder, const TextTable& texts, std::vector<PageP
     }
 }
 
-// The pages of the other variants: one file each, read and checked as the page does.
-template <typename Page>
-void checkTablePage(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
-    Page page;
-    const char* name = kProjectFileNames[static_cast<std::size_t>(page.definition().file)];
+// The table pages of the other variants: one file each, read and checked as the page does
+// once it has read what it needs of the project's other files.
+void checkTablePage(const VariantStep& step, const fs::path& folder, const TextTable& texts,
+                    std::vector<PageProblem>& problems) {
+    const std::unique_ptr<TablePage> page = step.page();
+    const char* name = page->definition().fileName();
     const fs::path file = folder / name;
     if (!present(file)) return;
-    if (Status s = page.load(file); !s) problems.push_back({name, s.text(texts)});
-    else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
+    ProjectFiles files;
+    files.setFolder(folder);
+    page->readProject(files);
+    if (Status s = page->load(file); !s)
+        problems.push_back({name, s.text(texts)});
+    else if (const std::optional<CheckMessage> m = page->Controllo_dati())
+        problems.push_back({name, m->format(texts)});
 }
-
-// The BACnet client page checks its rows in the mode of the communication parameters, IP
-// when they do not say.
-void checkBACnetAccess(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
-    variants::BACnetAccess page;
-    page.setMode(variants::BACnetAccess::modeOf(folder / pargen::kFileName).value_or(variants::BACnetAccess::kIpMode));
-    const char* name = kProjectFileNames[static_cast<std::size_t>(page.definition().file)];
-    const fs::path file = folder / name;
-    if (!present(file)) return;
-    if (Status s = page.load(file); !s) problems.push_back({name, s.text(texts)});
-    else if (const std::optional<CheckMessage> m = page.Controllo_dati()) problems.push_back({name, m->format(texts)});
-}
-
-// One entry per page that owns files, in the order of the configuration steps.
-constexpr void (*kPages[])(const fs::path&, const TextTable&, std::vector<PageProblem>&) = {
-    &checkParGen,
-    &checkDali,
-    &checkTablePage<variants::ModbusTcpMaster>,
-    &checkTablePage<variants::DmxDefaultValues>,
-    &checkTablePage<variants::ReceiveCanFrames>,
-    &checkTablePage<variants::TransmitCanFrames>,
-    &checkTablePage<variants::KnxAccess>,
-    &checkTablePage<variants::SnmpTrap>,
-    &checkTablePage<variants::CanopenPdo>,
-    &checkTablePage<variants::SdoClientCanopen>,
-    &checkTablePage<variants::SdoServerCanopen>,
-    &checkBACnetAccess,
-};
 
 } // namespace
 
 std::vector<PageProblem> checkProject(const fs::path& projectFolder, const TextTable& texts) {
     std::vector<PageProblem> problems;
-    for (const auto check : kPages) check(projectFolder, texts, problems);
+    checkParGen(projectFolder, texts, problems);
+    checkDali(projectFolder, texts, problems);
+    for (const VariantStep& step : variants::variantSteps())
+        if (step.page) checkTablePage(step, projectFolder, texts, problems);
     return problems;
 }
 

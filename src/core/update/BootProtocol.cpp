@@ -46,6 +46,10 @@ std::string resultText(Result r) {
         return "the request is not the session's next one";
     case Result::VersionRefused:
         return "the converter speaks another protocol version";
+    case Result::OlderFirmware:
+        return "the converter holds a newer firmware version";
+    case Result::FirmwareRefused:
+        return "the converter refused the firmware: its signature or header does not hold for the converter's key";
     }
     return "unknown answer " + std::to_string(static_cast<int>(r));
 }

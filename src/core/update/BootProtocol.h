@@ -32,6 +32,7 @@ enum class Command : std::uint8_t {
     Read = 0x04,     // read one block back
     Finish = 0x05,   // the range is whole: the converter checks its CRC and commits it
     Prove = 0x06,    // the answer to the challenge: an HMAC keyed by the protection code
+    Manifest = 0x07, // a firmware session's signed header, before any change to the bank
 };
 inline constexpr std::uint8_t kReplyBit = 0x80;
 
@@ -47,6 +48,9 @@ enum class Result : std::uint8_t {
     Busy = 8,             // another sender's session runs; the payload says how long it may last
     OutOfOrder = 9,       // not the session's next request
     VersionRefused = 10,  // the datagram carries another protocol version
+    // 11 is left to the windowed transfer.
+    OlderFirmware = 12,   // Manifest: an older firmware version than the one held, not allowed
+    FirmwareRefused = 13, // Manifest or Finish: the firmware's header or signature does not hold
 };
 std::string resultText(Result r);
 
@@ -62,6 +66,10 @@ struct Bank {
 inline constexpr std::uint32_t kMemorySize = 0x80000;
 inline constexpr std::uint32_t kProtectionArea = 0x78000; // to the end of the memory
 inline constexpr std::size_t kRecordSize = 13;
+// The version of the last firmware committed: uint32 version, then its complement (an erased
+// record, all 0xFF, holds none). In the protection area, beside the firmware's closing record.
+inline constexpr std::uint32_t kFirmwareVersionRecord = 0x78110;
+inline constexpr std::size_t kVersionRecordSize = 8;
 inline constexpr std::array<Bank, 2> kBanks{{{1, 0x8000, 0x50000, 0x78100}, {2, 0x66000, 0x78000, 0x50100}}};
 const Bank* bankOf(std::uint8_t type);
 // True when [start, start + length) is a non-empty part of the bank.

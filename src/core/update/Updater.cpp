@@ -48,13 +48,17 @@ const char* outcomeName(Outcome outcome) {
         return "converter busy";
     case Outcome::VersionRefused:
         return "protocol version refused";
+    case Outcome::SignatureRefused:
+        return "firmware signature refused";
+    case Outcome::DowngradeRefused:
+        return "older firmware refused";
     }
     return "unknown";
 }
 
-Updater::Updater(DatagramLink& link, UpdaterTiming timing, UpdaterListener& listener,
+Updater::Updater(DatagramLink& link, UpdaterTiming timing, FirmwareTrust trust, UpdaterListener& listener,
                  const std::atomic<bool>* cancel)
-    : link_(link), timing_(timing), listener_(listener), cancel_(cancel) {
+    : link_(link), timing_(timing), trust_(trust), listener_(listener), cancel_(cancel) {
     timing_.blockSize = std::clamp<std::size_t>(timing_.blockSize, 16, boot::kMaxBlock);
 }
 
@@ -66,7 +70,11 @@ UpdaterResult Updater::run(const UpdaterJob& job) {
                                  " " + op.file.filename().string() + " to " + hexText(op.startAddress);
         listener_.operationStarted(i, count, what);
         listener_.log("Operation " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + what);
-        UpdaterResult r = runOperation(job, op);
+        UpdaterResult r = runOperation(job, op, trust_.allowDowngrade);
+        if (r.outcome == Outcome::DowngradeRefused && older_ && listener_.allowOlderFirmware(*older_)) {
+            listener_.log("Loading the older firmware as confirmed");
+            r = runOperation(job, op, true);
+        }
         if (r.outcome != Outcome::Success) {
             r.message = "Operation " + std::to_string(i + 1) + " failed: " + r.message;
             listener_.log(r.message);
@@ -181,19 +189,54 @@ UpdaterResult Updater::openSession(const UpdaterJob& job, const JobOperation& op
     return fail(Outcome::NoAnswer, "no port to try");
 }
 
-UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& op) {
-    std::vector<std::uint8_t> data;
-    if (Status s = loadTransferData(op, data); !s) return fail(Outcome::FileProblem, s.error());
+UpdaterResult Updater::announce(const JobOperation& op, const FirmwareHeader& header, bool allowDowngrade) {
+    Reply reply;
+    if (auto f = request(Command::Manifest, boot::Writer().bytes(header.bytes).u8(allowDowngrade ? 1 : 0).take(),
+                         "Firmware check", reply))
+        return *f;
+    std::uint32_t held = 0;
+    const bool told = reply.data.u32(held);
+    if (reply.result == Result::OlderFirmware && told) {
+        older_ = OlderFirmware{op.file.filename().string(), held, header.version};
+        return fail(Outcome::DowngradeRefused,
+                    "the converter holds firmware version " + std::to_string(held) + "; " +
+                        op.file.filename().string() + " is version " + std::to_string(header.version) +
+                        ", an older one. Nothing was changed; loading it needs --allow-downgrade");
+    }
+    if (reply.result == Result::FirmwareRefused)
+        return fail(Outcome::SignatureRefused, "Firmware check: " + boot::resultText(reply.result));
+    if (reply.result != Result::Ok)
+        return fail(Outcome::DeviceRefused, "Firmware check: " + boot::resultText(reply.result));
+    if (!told) return fail(Outcome::DeviceRefused, "Firmware check: the converter's answer is malformed");
+    listener_.log("Firmware version " + std::to_string(header.version) + " accepted (the converter holds " +
+                  (held ? "version " + std::to_string(held) : std::string("none")) + ")");
+    return {};
+}
+
+UpdaterResult Updater::runOperation(const UpdaterJob& job, const JobOperation& op, bool allowDowngrade) {
+    TransferData load;
+    if (Status s = loadTransferData(op, load); !s) return fail(Outcome::FileProblem, s.error());
+    const std::vector<std::uint8_t>& data = load.bytes;
+    // Only what the maker signed leaves this program.
+    if (load.firmware)
+        if (Status s = checkFirmwareSignature(*load.firmware, data, trust_.key); !s)
+            return fail(Outcome::SignatureRefused, "\"" + op.file.string() + "\" " + s.error());
     const auto length = static_cast<std::uint32_t>(data.size());
     const std::uint32_t crc = boot::crc32(data);
-    listener_.log("Loaded " + op.file.string() + ": " + std::to_string(length) + " bytes");
+    listener_.log("Loaded " + op.file.string() + ": " + std::to_string(length) + " bytes" +
+                  (load.firmware ? ", firmware version " + std::to_string(load.firmware->version) + ", signature holds"
+                                 : std::string()));
 
     std::size_t block = 0;
+    older_.reset();
     if (UpdaterResult r = openSession(job, op, length, block); r.outcome != Outcome::Success) return r;
+    if (load.firmware)
+        if (UpdaterResult r = announce(op, *load.firmware, allowDowngrade); r.outcome != Outcome::Success) return r;
 
     Reply reply;
     auto refused = [&](const char* step) {
-        return fail(Outcome::DeviceRefused, std::string(step) + ": " + boot::resultText(reply.result));
+        return fail(reply.result == Result::FirmwareRefused ? Outcome::SignatureRefused : Outcome::DeviceRefused,
+                    std::string(step) + ": " + boot::resultText(reply.result));
     };
     if (op.erase) {
         listener_.log("Erasing " + std::to_string(length) + " bytes at " + hexText(op.startAddress));

@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "update/BootProtocol.h"
+#include "update/FirmwareSignature.h"
 #include "update/UpdaterJob.h"
 
 #include <atomic>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace telvari::update {
+
+struct FirmwareHeader;
 
 // The datagrams of one peer: the updater talks to one address and port at a time and
 // takes answers from nowhere else.
@@ -45,6 +48,22 @@ enum class Outcome : int {
     Busy = 9,         // another updater's session runs on the converter
     // 10 to 15 belong to telvari-cli update's own steps.
     VersionRefused = 16, // the converter speaks another protocol version
+    SignatureRefused = 17, // a firmware file unsigned, or its signature does not hold (here or in the converter)
+    DowngradeRefused = 18, // the converter holds a newer firmware, and no downgrade was allowed
+};
+
+// What firmware the updater sends: only what the maker signed, and an older version than the
+// converter holds only when asked to.
+struct FirmwareTrust {
+    std::optional<PublicKey> key; // none: every firmware is refused
+    bool allowDowngrade = false;
+};
+
+// A firmware older than the one the converter holds, about to be refused.
+struct OlderFirmware {
+    std::string file;
+    std::uint32_t held = 0;    // the version the converter holds
+    std::uint32_t offered = 0; // the file's version
 };
 
 struct UpdaterResult {
@@ -59,12 +78,15 @@ public:
     virtual void operationStarted(int /*index*/, int /*count*/, const std::string& /*what*/) {}
     virtual void progress(std::size_t /*done*/, std::size_t /*total*/) {}
     virtual void log(const std::string& /*line*/) {}
+    // Whether to load an older firmware after all (asked when no downgrade was allowed
+    // beforehand); the converter has ended the session, so the answer may take its time.
+    virtual bool allowOlderFirmware(const OlderFirmware& /*older*/) { return false; }
 };
 
 // Carries out the operations of a parameter file over the boot protocol.
 class Updater {
 public:
-    Updater(DatagramLink& link, UpdaterTiming timing, UpdaterListener& listener,
+    Updater(DatagramLink& link, UpdaterTiming timing, FirmwareTrust trust, UpdaterListener& listener,
             const std::atomic<bool>* cancel = nullptr);
 
     UpdaterResult run(const UpdaterJob& job);
@@ -76,7 +98,10 @@ private:
         std::vector<std::uint8_t> payload;
     };
 
-    UpdaterResult runOperation(const UpdaterJob& job, const JobOperation& op);
+    UpdaterResult runOperation(const UpdaterJob& job, const JobOperation& op, bool allowDowngrade);
+    // Sends a firmware session's signed header; the converter checks it against its key and
+    // the version it holds before anything of the bank changes.
+    UpdaterResult announce(const JobOperation& op, const FirmwareHeader& header, bool allowDowngrade);
     UpdaterResult openSession(const UpdaterJob& job, const JobOperation& op, std::uint32_t length,
                               std::size_t& block);
     // Sends one request and waits for its answer, asking again after each time-out.
@@ -86,12 +111,14 @@ private:
 
     DatagramLink& link_;
     UpdaterTiming timing_;
+    FirmwareTrust trust_;
     UpdaterListener& listener_;
     const std::atomic<bool>* cancel_;
     std::uint16_t sequence_ = 0;
     std::uint32_t session_ = 0;
     Ipv4 peer_{};
     std::uint16_t port_ = 0;
+    std::optional<OlderFirmware> older_; // set when the converter refused an older firmware
 };
 
 // The text of an exit code, for logs and usage.

@@ -8,16 +8,8 @@
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/EdsExportStep.h"
 #include "pages/variants/SnmpMibExport.h"
-#include "pages/variants/TFBACnetAccess.h"
-#include "pages/variants/TFCanFrames.h"
-#include "pages/variants/TFDMXDefVal.h"
-#include "pages/variants/TFKNXAccess.h"
-#include "pages/variants/TFModbus_TCP_Master_Set_Access.h"
+#include "pages/variants/PageForms.h"
 #include "pages/variants/TFProfinetFileName.h"
-#include "pages/variants/TFSNMP_Trap_Access.h"
-#include "pages/variants/TFSet_PDO_Access.h"
-#include "pages/variants/TFSet_SDO_Client_Access.h"
-#include "pages/variants/TFSet_SDO_Server_Access.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -25,6 +17,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace telvari::gui {
 
@@ -50,20 +44,12 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     parGen_ = std::make_unique<TFParGen>(shell_, prompter, mainWindow_.get());
     daliAccess_ = std::make_unique<TFDALI_Access>(shell_, prompter, mainWindow_.get());
     boot_ = std::make_unique<TFBoot>(shell_, prompter, mainWindow_.get());
-    modbusTcpMaster_ = std::make_unique<TFModbus_TCP_Master_Set_Access>(shell_, prompter, mainWindow_.get());
-    knxAccess_ = std::make_unique<TFKNXAccess>(shell_, prompter, mainWindow_.get());
-    receiveCan_ = std::make_unique<TFReceiveCAN>(shell_, prompter, mainWindow_.get());
-    transmitCan_ = std::make_unique<TFTransmitCAN>(shell_, prompter, mainWindow_.get());
-    dmxDefVal_ = std::make_unique<TFDMXDefVal>(shell_, prompter, mainWindow_.get());
-    snmpTrapAccess_ = std::make_unique<TFSNMP_Trap_Access>(shell_, prompter, mainWindow_.get());
+    for (const variants::VariantStep& step : variants::variantSteps())
+        if (step.page) tablePages_.emplace_back(step.button.name, makePageForm(shell_, prompter, step, mainWindow_.get()));
     snmpMibExport_ = std::make_unique<SnmpMibExport>(shell_, prompter);
     profinetFileName_ = std::make_unique<TFProfinetFileName>(shell_, prompter, mainWindow_.get());
     profinetExport_ = std::make_unique<ProfinetExport>(shell_, prompter, *profinetFileName_);
-    pdoCanopen_ = std::make_unique<TFSet_PDO_Access>(shell_, prompter, mainWindow_.get());
-    sdoClientCanopen_ = std::make_unique<TFSet_SDO_Client_Access>(shell_, prompter, mainWindow_.get());
-    sdoServerCanopen_ = std::make_unique<TFSet_SDO_Server_Access>(shell_, prompter, mainWindow_.get());
     edsExport_ = std::make_unique<EdsExportStep>(shell_, prompter, mainWindow_.get());
-    bacnetAccess_ = std::make_unique<TFBACnetAccess>(shell_, prompter, mainWindow_.get());
 
     Forms forms;
     forms.newProject = newProject_.get();
@@ -73,38 +59,14 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.parGen = parGen_.get();
     forms.daliAccess = daliAccess_.get();
     forms.boot = boot_.get();
-    forms.variantPages = {{"Btn_ModM_SetAccess", modbusTcpMaster_.get()},
-                          {"Btn_KNX_Access", knxAccess_.get()},
-                          {"Btn_J1939_Rec_Frame", receiveCan_.get()},
-                          {"Btn_J1939_Send_Frame", transmitCan_.get()},
-                          {"Btn_DMX_Default", dmxDefVal_.get()},
-                          {"Btn_SNMP_Trap", snmpTrapAccess_.get()},
-                          {"Btn_PDO_CANopen", pdoCanopen_.get()},
-                          {"Btn_SDO_Client_CANopen", sdoClientCanopen_.get()},
-                          {"Btn_SDO_Server_CANopen", sdoServerCanopen_.get()},
-                          {"Btn_Set_BACnet_Access", bacnetAccess_.get()}};
+    for (const auto& [step, page] : tablePages_) forms.variantPages.emplace_back(step, page.get());
     forms.variantActions = {
         {"Btn_SNMP_MIB", [this] { snmpMibExport_->Export_MIB(mainWindow_.get()); }},
         {"Btn_PROFINET_XML", [this] { profinetExport_->PROFINET_XML(mainWindow_.get()); }},
         {"Btn_CANopen_EDS", [this] { edsExport_->Build_EDS_File(); }}};
-    forms.languageForms = {mainWindow_.get(),
-                           newProject_.get(),
-                           openConf_.get(),
-                           softOptions_.get(),
-                           boot_.get(),
-                           parGen_.get(),
-                           daliAccess_.get(),
-                           modbusTcpMaster_.get(),
-                           knxAccess_.get(),
-                           receiveCan_.get(),
-                           transmitCan_.get(),
-                           dmxDefVal_.get(),
-                           snmpTrapAccess_.get(),
-                           profinetFileName_.get(),
-                           pdoCanopen_.get(),
-                           sdoClientCanopen_.get(),
-                           sdoServerCanopen_.get(),
-                           bacnetAccess_.get()};
+    forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(),
+                           parGen_.get(),      daliAccess_.get(), profinetFileName_.get()};
+    for (const auto& [step, page] : tablePages_) forms.languageForms.push_back(page.get());
     mainWindow_->setForms(std::move(forms));
 }
 
@@ -119,20 +81,11 @@ void Application::show() {
 
 Application::~Application() {
     // The dialogs are children of the main window; release them before it goes.
-    bacnetAccess_.reset();
     edsExport_.reset();
-    sdoServerCanopen_.reset();
-    sdoClientCanopen_.reset();
-    pdoCanopen_.reset();
     profinetExport_.reset();
     profinetFileName_.reset();
     snmpMibExport_.reset();
-    snmpTrapAccess_.reset();
-    dmxDefVal_.reset();
-    transmitCan_.reset();
-    receiveCan_.reset();
-    knxAccess_.reset();
-    modbusTcpMaster_.reset();
+    tablePages_.clear();
     boot_.reset();
     daliAccess_.reset();
     parGen_.reset();
@@ -140,6 +93,12 @@ Application::~Application() {
     about_.reset();
     openConf_.reset();
     newProject_.reset();
+}
+
+TableForm& Application::tableForm(std::string_view step) {
+    for (const auto& [name, page] : tablePages_)
+        if (step == name) return *page;
+    throw std::out_of_range("no table page opens from " + std::string(step));
 }
 
 } // namespace telvari::gui

@@ -3,9 +3,13 @@
 #include "app/Shell.h"
 #include "app/TFTelvarieFirmWare.h"
 #include "app/ToolkitTexts.h"
+#include "pages/variants/TableForm.h"
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace telvari::gui {
 
@@ -17,20 +21,10 @@ class TFParGen;
 class TFDALI_Access;
 class TFBoot;
 class TFSoftOptions;
-class TFModbus_TCP_Master_Set_Access;
-class TFKNXAccess;
-class TFReceiveCAN;
-class TFTransmitCAN;
-class TFDMXDefVal;
-class TFSNMP_Trap_Access;
 class SnmpMibExport;
 class TFProfinetFileName;
 class ProfinetExport;
-class TFSet_PDO_Access;
-class TFSet_SDO_Client_Access;
-class TFSet_SDO_Server_Access;
 class EdsExportStep;
-class TFBACnetAccess;
 
 // Owns the shell state and every window of the configurator, created once in a fixed
 // order: the main window first, since its start-up fills the text table that the other
@@ -52,20 +46,16 @@ public:
     TFParGen& parGen() { return *parGen_; }
     TFDALI_Access& daliAccess() { return *daliAccess_; }
     TFBoot& boot() { return *boot_; }
-    TFModbus_TCP_Master_Set_Access& modbusTcpMaster() { return *modbusTcpMaster_; }
-    TFKNXAccess& knxAccess() { return *knxAccess_; }
-    TFReceiveCAN& receiveCan() { return *receiveCan_; }
-    TFTransmitCAN& transmitCan() { return *transmitCan_; }
-    TFDMXDefVal& dmxDefVal() { return *dmxDefVal_; }
-    TFSNMP_Trap_Access& snmpTrapAccess() { return *snmpTrapAccess_; }
+    // The window of the table page that the step button `step` opens (std::out_of_range for
+    // a step without one), as its form class `Form` (std::bad_cast when it is not).
+    template <typename Form = TableForm>
+    Form& tablePage(std::string_view step) {
+        return dynamic_cast<Form&>(tableForm(step));
+    }
     SnmpMibExport& snmpMibExport() { return *snmpMibExport_; }
     TFProfinetFileName& profinetFileName() { return *profinetFileName_; }
     ProfinetExport& profinetExport() { return *profinetExport_; }
-    TFSet_PDO_Access& pdoCanopen() { return *pdoCanopen_; }
-    TFSet_SDO_Client_Access& sdoClientCanopen() { return *sdoClientCanopen_; }
-    TFSet_SDO_Server_Access& sdoServerCanopen() { return *sdoServerCanopen_; }
     EdsExportStep& edsExport() { return *edsExport_; }
-    TFBACnetAccess& bacnetAccess() { return *bacnetAccess_; }
     // Why the language file could not be read at start-up, if it could not.
     const Status& startUpStatus() const { return startUpStatus_; }
     // Shows the main window; a language file that could not be read at start-up is then
@@ -73,6 +63,8 @@ public:
     void show();
 
 private:
+    TableForm& tableForm(std::string_view step);
+
     Shell shell_;
     Status startUpStatus_;
     Prompter& prompter_;
@@ -85,21 +77,13 @@ private:
     std::unique_ptr<TFParGen> parGen_;
     std::unique_ptr<TFDALI_Access> daliAccess_;
     std::unique_ptr<TFBoot> boot_;
-    // The pages of the other variants.
-    std::unique_ptr<TFModbus_TCP_Master_Set_Access> modbusTcpMaster_;
-    std::unique_ptr<TFKNXAccess> knxAccess_;
-    std::unique_ptr<TFReceiveCAN> receiveCan_;
-    std::unique_ptr<TFTransmitCAN> transmitCan_;
-    std::unique_ptr<TFDMXDefVal> dmxDefVal_;
-    std::unique_ptr<TFSNMP_Trap_Access> snmpTrapAccess_;
+    // The table pages of the other variants, by the step button that opens each, and the
+    // exports.
+    std::vector<std::pair<const char*, std::unique_ptr<TableForm>>> tablePages_;
     std::unique_ptr<SnmpMibExport> snmpMibExport_;
     std::unique_ptr<TFProfinetFileName> profinetFileName_;
     std::unique_ptr<ProfinetExport> profinetExport_;
-    std::unique_ptr<TFSet_PDO_Access> pdoCanopen_;
-    std::unique_ptr<TFSet_SDO_Client_Access> sdoClientCanopen_;
-    std::unique_ptr<TFSet_SDO_Server_Access> sdoServerCanopen_;
     std::unique_ptr<EdsExportStep> edsExport_;
-    std::unique_ptr<TFBACnetAccess> bacnetAccess_;
 };
 
 } // namespace telvari::gui

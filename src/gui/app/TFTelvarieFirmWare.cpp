@@ -8,6 +8,7 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "image/BankCompiler.h"
+#include "pages/variants/PageRegistry.h"
 #include "project/TFNew_Project.h"
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
@@ -34,31 +35,6 @@ constexpr int kClientWidth = 694;
 constexpr int kStepButtonWidth = 170;
 constexpr int kStepButtonHeight = 36;
 constexpr int kUpdateLinkWidth = 294;
-
-// Step buttons of the other converter variants: name, and the table texts of caption and
-// hint where they have them (the others keep their built-in caption). The Modbus access
-// page has no button: nothing in any build opens it.
-struct VariantButton {
-    const char* name;
-    const char* builtInCaption;
-    int captionText;
-    int hintText;
-};
-constexpr VariantButton kVariantButtons[] = {
-    {"Btn_PROFINET_XML", "", 27, 28},
-    {"Btn_ModM_SetAccess", "", 29, 30},
-    {"Btn_DMX_Default", "", 31, 32},
-    {"Btn_J1939_Rec_Frame", "", 33, 34},
-    {"Btn_J1939_Send_Frame", "", 35, 36},
-    {"Btn_KNX_Access", "", 37, 38},
-    {"Btn_Set_BACnet_Access", "BACnet Access", -1, -1},
-    {"Btn_SNMP_Trap", "SNMP Access", -1, -1},
-    {"Btn_SNMP_MIB", "SNMP MIB File", -1, -1},
-    {"Btn_PDO_CANopen", "CANopen PDO Access", -1, -1},
-    {"Btn_SDO_Client_CANopen", "CANopen SDO Client", -1, -1},
-    {"Btn_SDO_Server_CANopen", "CANopen SDO Server", -1, -1},
-    {"Btn_CANopen_EDS", "CANopen EDS File", -1, -1},
-};
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
@@ -121,10 +97,14 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     Btn_Prm_Gen = makeButton(this, "Btn_Prm_Gen", 80, 156, kStepButtonWidth, kStepButtonHeight);
     Btn_DALI_Access = makeButton(this, "Btn_DALI_Access", 80, 200, kStepButtonWidth, kStepButtonHeight);
     Btn_CreateBin = makeButton(this, "Btn_CreateBin", 80, 244, kStepButtonWidth, kStepButtonHeight);
-    for (std::size_t i = 0; i < std::size(kVariantButtons); ++i) {
-        QPushButton* b = makeButton(this, kVariantButtons[i].name, 258, 156 + 44 * static_cast<int>(i % 4),
-                                    kStepButtonWidth, kStepButtonHeight);
-        b->setText(QString::fromLatin1(kVariantButtons[i].builtInCaption));
+    // The step buttons of the other converter variants, as the registry declares them. The
+    // Modbus access page has none: nothing in any build opens it.
+    const std::span<const variants::VariantStep> steps = variants::variantSteps();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const variants::StepButton& step = steps[i].button;
+        QPushButton* b =
+            makeButton(this, step.name, 258, 156 + 44 * static_cast<int>(i % 4), kStepButtonWidth, kStepButtonHeight);
+        b->setText(QString::fromLatin1(step.builtInCaption));
         variantButtons_.push_back(b);
     }
 
@@ -217,10 +197,11 @@ void TFTelvarieFirmWare::Set_Lang() {
     // As wide as its text needs, up to the options buttons; never narrower than its place.
     LL_Update->resize(std::clamp(LL_Update->sizeHint().width(), kUpdateLinkWidth, Btn_Info->x() - LL_Update->x()),
                       LL_Update->height());
-    for (std::size_t i = 0; i < std::size(kVariantButtons); ++i) {
-        if (kVariantButtons[i].captionText < 0) continue;
-        variantButtons_[i]->setText(qs(t[kVariantButtons[i].captionText]));
-        variantButtons_[i]->setToolTip(hintText(t[kVariantButtons[i].hintText]));
+    for (std::size_t i = 0; i < variantButtons_.size(); ++i) {
+        const variants::StepButton& step = variants::variantSteps()[i].button;
+        if (step.captionText < 0) continue;
+        variantButtons_[i]->setText(qs(t[step.captionText]));
+        variantButtons_[i]->setToolTip(hintText(t[step.hintText]));
     }
     setConfigurationLabel();
 }

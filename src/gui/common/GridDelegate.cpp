@@ -2,6 +2,7 @@
 
 #include "common/GridModel.h"
 #include "common/Look.h"
+#include "common/TypingLimit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +62,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->addItems(itemsFor(row, col));
         combo->setStyle(listStyle_);
         combo->setMaxVisibleItems(kListRows);
+        if (combo->isEditable()) limitTyping(combo->lineEdit(), col);
         // A pick is written at once, so the page can react to it while the list is open.
         connect(combo, &QComboBox::activated, this, [this, combo, row, col](int) {
             auto* self = const_cast<GridDelegate*>(this);
@@ -70,8 +72,15 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return combo;
     }
     auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
-    if (edit) edit->setFrame(false);
+    if (edit) {
+        edit->setFrame(false);
+        limitTyping(edit, col);
+    }
     return edit;
+}
+
+void GridDelegate::limitTyping(QLineEdit* edit, int col) const {
+    if (const int limit = model_.grid().maxLength(col); limit > 0) new TypingLimit(edit, limit);
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

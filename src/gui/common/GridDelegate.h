@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace telvari::gui {
 
 class GridModel;
@@ -43,6 +45,9 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // Holds what the user types into a cell of column `col` to the column's limit.
+    void limitTyping(QLineEdit* edit, int col) const;
+
     GridModel& model_;
     ItemsProvider itemsProvider_;
     QStyle* listStyle_; // the drop-down lists' style, owned as a child

@@ -102,6 +102,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (dataCheckBox) return dataCheckOn(row, col) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::BackgroundRole:
+        if (const QColor own = cellColour_ ? cellColour_(row, col) : QColor(); own.isValid()) return own;
         if (col < static_cast<int>(looks_.size()) && looks_[static_cast<std::size_t>(col)].colour.isValid())
             return looks_[static_cast<std::size_t>(col)].colour;
         return {};

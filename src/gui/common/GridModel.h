@@ -39,6 +39,10 @@ public:
     void setHints(const QStringList& hints);
     // The hint of a body cell (grid row and column); an empty text shows none.
     void setCellHints(std::function<QString(int gridRow, int gridCol)> hint) { cellHint_ = std::move(hint); }
+    // The background of a body cell that stands out from its column's (invalid: the column's).
+    void setCellColours(std::function<QColor(int gridRow, int gridCol)> colour) {
+        cellColour_ = std::move(colour);
+    }
 
     // The grid's texts, states or marks of rows first .. last changed behind the model, the
     // numbers column aside: the row routines never touch it, and telling the vertical header
@@ -74,6 +78,7 @@ private:
     std::vector<ColumnLook> looks_;
     QStringList hints_;
     std::function<QString(int, int)> cellHint_;
+    std::function<QColor(int, int)> cellColour_;
 };
 
 } // namespace telvari::gui

@@ -162,10 +162,9 @@ void GridView::leaveHiddenColumn() {
     setCurrentIndex(model_->cellIndex(row, to));
 }
 
-void GridView::setCellHelpers(bool on) {
-    cellHelpers_ = on;
-    verticalHeader()->setSectionsClickable(on);
-}
+void GridView::setRowClick(bool on) { verticalHeader()->setSectionsClickable(on); }
+
+bool GridView::rowClick() const { return verticalHeader()->sectionsClickable(); }
 
 void GridView::setHints(const QStringList& hints) { model_->setHints(hints); }
 

@@ -47,11 +47,14 @@ public:
     void setItemsProvider(std::function<QStringList(int row, int col)> provider);
     // Called on a right-click on a header cell.
     void setHeaderMenu(HeaderMenu menu) { headerMenu_ = std::move(menu); }
-    // Whether the cell helpers act on this grid: Enter jumping to the next cell, a
-    // double-click sizing its column and a click on a row number selecting the row (on by
+    // Whether the cell helpers act on this grid: Enter jumping to the next cell and a
+    // double-click on a header cell sizing its column, each as the user's option says (on by
     // default). A grid without them edits like a plain table.
-    void setCellHelpers(bool on);
+    void setCellHelpers(bool on) { cellHelpers_ = on; }
     bool cellHelpers() const { return cellHelpers_; }
+    // Whether a click on a row number selects the row (on by default).
+    void setRowClick(bool on);
+    bool rowClick() const;
 
     // Takes the text of an open cell editor into its cell and closes the editor, as leaving
     // the cell would.

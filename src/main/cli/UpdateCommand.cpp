@@ -24,7 +24,7 @@ extern char** environ;
 namespace telvari::cli {
 namespace {
 
-// Exit codes of the command's own steps; the updater's codes (0 to 9, 16) pass through.
+// Exit codes of the command's own steps; the updater's codes (0 to 9, 16 to 18) pass through.
 enum : int {
     kImageNotMade = 10,
     kAddressRefused = 11,
@@ -38,6 +38,7 @@ struct UpdateOptions {
     std::string projectDir, ip, updater, dataFolder;
     int option = update::FirmwareAndConfiguration;
     bool readBack = false;
+    bool allowDowngrade = false;
     int bootPort = 2008, bootPortSec = 2007;
     int timeoutMs = 0, retries = -1;
 };
@@ -140,6 +141,7 @@ int runUpdate(const UpdateOptions& o) {
     std::vector<std::string> args = {"--no-window", "--parameters", file.string()};
     if (o.timeoutMs > 0) args.insert(args.end(), {"--timeout-ms", std::to_string(o.timeoutMs)});
     if (o.retries >= 0) args.insert(args.end(), {"--retries", std::to_string(o.retries)});
+    if (o.allowDowngrade) args.push_back("--allow-downgrade");
     const std::filesystem::path updater =
         o.updater.empty() ? ownFolder() / update::kUpdaterProgramName : std::filesystem::path(o.updater);
     return runUpdater(updater, args);
@@ -162,6 +164,8 @@ Command addUpdateCommand(CLI::App& app) {
     update->add_option("--option", o->option, "What to load: both (default), firmware or configuration")
         ->transform(CLI::CheckedTransformer(options, CLI::ignore_case));
     update->add_flag("--read-back", o->readBack, "Read back and verify what was written");
+    update->add_flag("--allow-downgrade", o->allowDowngrade,
+                     "Load a firmware older than the one the converter holds (else exit code 18)");
     update->add_option("--boot-port", o->bootPort, "The converter's boot port")
         ->capture_default_str()
         ->check(CLI::Range(1, 65535));

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Exports the GSDML file of a project with telvari-cli and checks it with xmllint: well-formed,
 # every TextId resolves to one text, identifiers unique, every data item at least one byte,
+# every listed subslot holding a submodule of the access point,
 # the expected input data (none for "-") and station name; then, byte by byte, that the file
 # is the ASCII its ISO-8859-1 declaration promises (xmllint would accept a byte-order mark).
 # xmllint is installed by scripts/setup, so a missing one is a failure, not a skip.
@@ -25,6 +26,13 @@ el() { echo "//*[local-name()='$1']"; }
 [ "$(x "count($(el ModuleItem)[@ModuleIdentNumber = $(el DeviceAccessPointItem)/@ModuleIdentNumber])")" = 0 ] ||
   fail "the module repeats the access point's ident number"
 [ "$(x "count($(el DataItem)[not(number(@Length) >= 1)])")" = 0 ] || fail "a data item is shorter than 1 byte"
+# Each subslot the access point lists holds one of its submodules; a virtual submodule that
+# names no subslot sits in subslot 1.
+dap="ancestor::*[local-name()='DeviceAccessPointItem']"
+sub="*[local-name()='VirtualSubmoduleItem' or local-name()='InterfaceSubmoduleItem' or local-name()='PortSubmoduleItem']"
+[ "$(x "count($(el SubslotItem)[not(@SubslotNumber = $dap//$sub/@SubslotNumber or
+    (@SubslotNumber = 1 and $dap//*[local-name()='VirtualSubmoduleItem'][not(@SubslotNumber)]))])")" = 0 ] ||
+  fail "a SubslotItem names a subslot that holds no submodule of the access point"
 if [ "$input" = - ]; then
   [ "$(x "count($(el Input))")" = 0 ] || fail "input data without inputs"
 else

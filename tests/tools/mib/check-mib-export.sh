@@ -1,6 +1,7 @@
 #!/bin/sh
 # Exports the MIB of a project with telvari-cli and has smilint judge it: any message of
-# severity 0 to 3 (errors) or a descriptor that differs from another only in letter case fails.
+# severity 0 to 3 (errors), a descriptor that differs from another only in letter case or one
+# that defines a name of an imported module again (SNMPv2-SMI's `internet`, ...) fails.
 # The tools are installed by scripts/setup, so a missing one is a failure, not a skip.
 # Usage: check-mib-export.sh TELVARI_CLI PROJECT_DIR OUTPUT_FILE
 set -eu
@@ -18,7 +19,7 @@ rm -f "$out"
 "$cli" export mib "$project" -o "$out"
 # smilint's exit code is 0 whatever it finds, so its report is read instead.
 report=$(SMIPATH="$mibs" smilint -l 6 -s "$out" 2>&1)
-errors=$(printf '%s\n' "$report" | grep -E ': \[[0-3]\] |only in case' || true)
+errors=$(printf '%s\n' "$report" | grep -E ': \[[0-3]\] |only in case|redefinition of identifier' || true)
 if [ -n "$errors" ]; then
   printf '%s\n' "$errors" >&2
   exit 1

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDevicesRoot = "DALI_Access";
 constexpr const char* kRowElement = "row";
-constexpr int kMaxTime = 100000000;
 
 // Header texts, column 0 first.
 constexpr std::array<int, kDeviceColumns> kDeviceHeaders = {758, 759, 762, 763};

@@ -1,5 +1,6 @@
 #include "pages/variants/BACnetAccess.h"
 
+#include "common/CellColours.h"
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/ValueChecks.h"
@@ -31,18 +32,15 @@ constexpr std::string_view kDataTypes[] = {"Null",       "Boolean",      "Unsign
                                            "Double",     "Octet String", "Character String", "Bit String",
                                            "Enumerated", "Date",         "Time",             "Object ID"};
 constexpr std::string_view kDestLengths[] = {"1", "2", "6", "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8"};
-constexpr std::string_view kBits[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
 constexpr std::string_view kReadConversions[] = {"None", "Float to Int", "(Float to Int) * 10", "(Float to Int) * 100"};
 constexpr std::string_view kWriteConversions[] = {"None", "Int to Float", "(Int to Float) / 10", "(Int to Float) / 100"};
 
-constexpr std::uint32_t kOrange = 0xFFD8B0, kBlue = 0xE0FAFE, kGreen = 0xA8FFA8, kPink = 0xFCD6F4,
-                        kYellow = 0xFFFFA8, kWhite = 0xFFFFFF;
-constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kEdit = CellEditor::EditList,
-                     kCheck = CellEditor::DataCheckBox;
+using namespace colour;
+using namespace editor;
 
 // clang-format off
 constexpr ColumnDef kReadColumns[B::kReadColumns] = {
-    {.header = 1408, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1408, .width = 40, .editor = kNumbers},
     {.header = 1490, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1409, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address_Slave_ID", .whenMissing = ""},
     {.header = 1411, .width = 140, .colour = kBlue, .editor = kEdit, .items = kReadTypes, .attribute = "Object_Type", .whenMissing = ""},
@@ -56,14 +54,14 @@ constexpr ColumnDef kReadColumns[B::kReadColumns] = {
     {.header = 1415, .width = 60, .colour = kGreen, .editor = kText, .attribute = "PollTime", .whenMissing = ""},
     {.header = 1416, .width = 55, .colour = kGreen, .editor = kText, .attribute = "MaxError", .whenMissing = ""},
     {.header = 1417, .width = 90, .colour = kPink, .editor = kList, .attribute = "Position", .whenMissing = ""},
-    {.header = 1418, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .hidden = true, .attribute = "StartBit", .whenMissing = ""},
+    {.header = 1418, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .hidden = true, .attribute = "StartBit", .whenMissing = ""},
     {.header = 1460, .width = 40, .colour = kPink, .editor = kCheck, .hidden = true, .attribute = "Swap", .whenMissing = "N"},
     {.header = 1480, .width = 130, .colour = kPink, .editor = kList, .items = kReadConversions, .hidden = true, .attribute = "ConvertFrom", .whenMissing = "None"},
     {.header = 1419, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
 };
 
 constexpr ColumnDef kWriteColumns[B::kWriteColumns] = {
-    {.header = 1420, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1420, .width = 40, .editor = kNumbers},
     {.header = 1491, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1421, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address_Slave_ID", .whenMissing = ""},
     {.header = 1423, .width = 140, .colour = kBlue, .editor = kEdit, .items = kWriteTypes, .attribute = "Object_Type", .whenMissing = ""},
@@ -81,7 +79,7 @@ constexpr ColumnDef kWriteColumns[B::kWriteColumns] = {
     {.header = 1431, .width = 60, .colour = kGreen, .editor = kText, .attribute = "PollTime", .whenMissing = ""},
     {.header = 1432, .width = 55, .colour = kGreen, .editor = kText, .attribute = "MaxError", .whenMissing = ""},
     {.header = 1433, .width = 90, .colour = kPink, .editor = kList, .attribute = "Position", .whenMissing = ""},
-    {.header = 1434, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .hidden = true, .attribute = "StartBit", .whenMissing = ""},
+    {.header = 1434, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .hidden = true, .attribute = "StartBit", .whenMissing = ""},
     {.header = 1461, .width = 40, .colour = kPink, .editor = kCheck, .hidden = true, .attribute = "Swap", .whenMissing = "N"},
     {.header = 1481, .width = 130, .colour = kPink, .editor = kList, .items = kWriteConversions, .hidden = true, .attribute = "ConvertFrom", .whenMissing = "None"},
     {.header = 1435, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
@@ -91,22 +89,16 @@ constexpr ColumnDef kWriteColumns[B::kWriteColumns] = {
 constexpr EnableRule kEnabled{.column = 1};
 
 constexpr GridDef kGrids[] = {
-    {"ACG1", "TS_BACnet_Read", 1406, "BACnet_Read", B::kRows, kReadColumns, B::RdKey, kEnabled, true, 1436, 1437},
-    {"ACG2", "TS_BACnet_Write", 1407, "BACnet_Write", B::kRows, kWriteColumns, B::WrKey, kEnabled, true, 1436, 1446},
+    {.name = "ACG1", .tabName = "TS_BACnet_Read", .tabText = 1406, .section = "BACnet_Read", .rows = B::kRows,
+     .columns = kReadColumns, .keyColumn = B::RdKey, .enable = kEnabled, .insertMarksFirst = true,
+     .deleteQuestion = 1436, .errorPrefix = 1437},
+    {.name = "ACG2", .tabName = "TS_BACnet_Write", .tabText = 1407, .section = "BACnet_Write", .rows = B::kRows,
+     .columns = kWriteColumns, .keyColumn = B::WrKey, .enable = kEnabled, .insertMarksFirst = true,
+     .deleteQuestion = 1436, .errorPrefix = 1446},
 };
+constexpr PageDef kPage{.file = ProjectFile::BacnetMasterAccess, .captionText = 1400, .root = "BACnet_Master_Access",
+                        .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::BacnetMasterAccess, 1400, "BACnet_Master_Access", "row", "SW_VERSION = 1.000",
-                        kGrids};
-
-constexpr int kMaxTime = 100000000;
-
-std::string upperTrimmed(std::string_view text) {
-    std::string out(trimmed(text));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // The texts of the destination check, which the two tables word alike under their own
 // indices.
@@ -233,6 +225,13 @@ std::optional<int> BACnetAccess::modeOf(const std::filesystem::path& parGenFile)
     return parGen.selection(pargen::BACnet_Type);
 }
 
+void BACnetAccess::readProject(const ProjectFiles& files) {
+    const std::optional<int> mode = modeOf(files[ProjectFile::ParGen]);
+    modeKnown_ = mode.has_value();
+    setMode(mode.value_or(kIpMode));
+    Prepare_Devices_Position_Columns(files[ProjectFile::Dali2Access]);
+}
+
 void BACnetAccess::setMode(int mode) {
     mode_ = mode;
     grid(Read).setHidden(RdKey, !keyShown());
@@ -325,6 +324,24 @@ BACnetAccess::ImportResult BACnetAccess::importObjects(const std::vector<TBACnet
         }
     }
     return left;
+}
+
+bool edeInstanceAccepted(const TBACnet_Var& object) {
+    // The instance cell the import writes, as the checks read it.
+    return intInRange(std::to_string(object.object_instance), 0, BACnetAccess::kMaxInstance);
+}
+
+std::string edeInstanceShown(const TBACnet_Var& object) {
+    return edeInstanceAccepted(object) ? std::to_string(object.object_instance) : object.object_instance_text;
+}
+
+bool edeWriteAccepted(int objectType) {
+    const int type = Check_Object_Type(Get_ObjType_EDE(objectType), 1);
+    if (type == -1) return false;
+    const int property = Check_Property(kPresentValue, 1, type);
+    const std::string dataType = Get_DataType_EDE(objectType);
+    return property != -1 && Check_Data_Type(dataType, type, property) &&
+           Get_NumByte_EDE(objectType) <= Check_Num_Byte_Max(dataType);
 }
 
 int checkImportDevice(int mode, std::string_view idOrIp) {

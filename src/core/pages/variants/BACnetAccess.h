@@ -38,6 +38,12 @@ public:
     // key is missing (or the file cannot be read). Values other than 0 and 1 come back as -1.
     static std::optional<int> modeOf(const std::filesystem::path& parGenFile);
 
+    // The mode from the project's communication parameters (IP when they do not say) and the
+    // Position lists from its DALI rules.
+    void readProject(const ProjectFiles& files) override;
+    // Whether the communication parameters named the mode at the last readProject.
+    bool modeKnown() const { return modeKnown_; }
+
     int App_BACnet_Type() const { return mode_; }
     // Sets the mode: column 2 is shown in modes 0 and 1 only, and the key moves with it.
     void setMode(int mode);
@@ -69,7 +75,18 @@ public:
 
 private:
     int mode_ = kIpMode;
+    bool modeKnown_ = false;
 };
+
+// What the page's checks make of the rows the EDE import writes for an object: whether they
+// take its instance (both tables check it alike), and whether the write table takes the
+// write row of its BACnet object type, judged on the object type, property, data type and
+// NByte the import puts into that row.
+bool edeInstanceAccepted(const TBACnet_Var& object);
+// The instance as the import lists it: the number, or the file's text where the page
+// cannot take it.
+std::string edeInstanceShown(const TBACnet_Var& object);
+bool edeWriteAccepted(int objectType);
 
 // The device the import dialog names: a slave ID 0 to 254 in MS/TP mode, an IP address in
 // IP mode, anything in the others. The text index of the error, or -1 when it is fine.

@@ -11,13 +11,6 @@ namespace telvari::variants {
 
 namespace {
 
-std::string upperTrimmed(std::string_view text) {
-    std::string out(trimmed(text));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 bool isProprietaryType(int code) { return code >= 128 && code <= 1023; }
 
 bool oneOf(int value, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), value) != set.end(); }

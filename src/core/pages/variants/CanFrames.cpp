@@ -2,6 +2,7 @@
 
 #include "common/IntConv.h"
 #include "common/Text.h"
+#include "common/ValueChecks.h"
 
 #include <array>
 #include <string>
@@ -13,67 +14,63 @@ namespace {
 using C = CanFrames;
 
 constexpr std::array<std::string_view, 2> kTypes = {C::kStandard, C::kExtended};
-constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
+using namespace editor;
 
 // No attribute is required: a missing one leaves its cell empty unless a default is named.
 // clang-format off
-constexpr ColumnDef kReceiveColumns[C::kReceiveColumns] = {
-    {.header = 2008, .width = 40, .editor = CellEditor::ReadOnly},
-    {.header = 2009, .hint = 2029, .width = 50, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
-    {.header = 2010, .hint = 2030, .width = 70, .editor = kText, .attribute = "COBID", .whenMissing = ""},
-    // A frame without a type is read as an extended one by the check.
-    {.header = 2011, .hint = 2031, .width = 100, .editor = kList, .items = kTypes, .attribute = "CAN_Type", .whenMissing = ""},
-    {.header = 2012, .hint = 2032, .width = 65, .editor = kText, .attribute = "Dim", .whenMissing = ""},
-    {.header = 2013, .hint = 2034, .width = 65, .editor = kText, .attribute = "TimeOut", .whenMissing = "0"},
-    {.header = 2014, .hint = 2035, .width = 50, .editor = kList, .attribute = "Byte1", .whenMissing = ""},
-    {.header = 2015, .hint = 2036, .width = 50, .editor = kList, .attribute = "Byte2", .whenMissing = ""},
-    {.header = 2016, .hint = 2037, .width = 50, .editor = kList, .attribute = "Byte3", .whenMissing = ""},
-    {.header = 2017, .hint = 2038, .width = 50, .editor = kList, .attribute = "Byte4", .whenMissing = ""},
-    {.header = 2018, .hint = 2039, .width = 50, .editor = kList, .attribute = "Byte5", .whenMissing = ""},
-    {.header = 2019, .hint = 2040, .width = 50, .editor = kList, .attribute = "Byte6", .whenMissing = ""},
-    {.header = 2020, .hint = 2041, .width = 50, .editor = kList, .attribute = "Byte7", .whenMissing = ""},
-    {.header = 2021, .hint = 2042, .width = 50, .editor = kList, .attribute = "Byte8", .whenMissing = ""},
-    {.header = 2022, .hint = 2043, .width = 190, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
-};
+constexpr auto kReceiveColumns = joinColumns(
+    std::array<ColumnDef, 6>{{
+        {.header = 2008, .width = 40, .editor = kNumbers},
+        {.header = 2009, .hint = 2029, .width = 50, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
+        {.header = 2010, .hint = 2030, .width = 70, .editor = kText, .attribute = "COBID", .whenMissing = ""},
+        // A frame without a type is read as an extended one by the check.
+        {.header = 2011, .hint = 2031, .width = 100, .editor = kList, .items = kTypes, .attribute = "CAN_Type", .whenMissing = ""},
+        {.header = 2012, .hint = 2032, .width = 65, .editor = kText, .attribute = "Dim", .whenMissing = ""},
+        {.header = 2013, .hint = 2034, .width = 65, .editor = kText, .attribute = "TimeOut", .whenMissing = "0"},
+    }},
+    columnRun<8>({.header = 2014, .hint = 2035, .width = 50, .editor = kList, .whenMissing = ""}, kByteAttributes),
+    std::array<ColumnDef, 1>{{
+        {.header = 2022, .hint = 2043, .width = 190, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
+    }});
+static_assert(kReceiveColumns.size() == C::kReceiveColumns);
 
 // A frame that names no trigger is sent when its data change; Time gets its default in
 // loadedRow, since it depends on OnTimer.
-constexpr ColumnDef kTransmitColumns[C::kTransmitColumns] = {
-    {.header = 2108, .width = 40, .editor = CellEditor::ReadOnly},
-    {.header = 2109, .hint = 2131, .width = 50, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
-    {.header = 2110, .hint = 2132, .width = 70, .editor = kText, .attribute = "COBID", .whenMissing = ""},
-    {.header = 2111, .hint = 2133, .width = 100, .editor = kList, .items = kTypes, .attribute = "CAN_Type", .whenMissing = C::kStandard},
-    {.header = 2112, .hint = 2134, .width = 65, .editor = kText, .attribute = "Dim", .whenMissing = ""},
-    {.header = 2113, .hint = 2135, .width = 62, .editor = kCheck, .attribute = "OnChange", .whenMissing = "Y"},
-    {.header = 2162, .hint = 2163, .width = 55, .editor = kCheck, .attribute = "OnCMD", .whenMissing = "N"},
-    {.header = 2114, .hint = 2136, .width = 57, .editor = kCheck, .attribute = "OnTimer", .whenMissing = "N"},
-    {.header = 2115, .hint = 2137, .width = 60, .editor = kText, .attribute = "Time", .whenMissing = ""},
-    {.header = 2116, .hint = 2138, .width = 50, .editor = kList, .attribute = "Byte1", .whenMissing = ""},
-    {.header = 2117, .hint = 2139, .width = 50, .editor = kList, .attribute = "Byte2", .whenMissing = ""},
-    {.header = 2118, .hint = 2140, .width = 50, .editor = kList, .attribute = "Byte3", .whenMissing = ""},
-    {.header = 2119, .hint = 2141, .width = 50, .editor = kList, .attribute = "Byte4", .whenMissing = ""},
-    {.header = 2120, .hint = 2142, .width = 50, .editor = kList, .attribute = "Byte5", .whenMissing = ""},
-    {.header = 2121, .hint = 2143, .width = 50, .editor = kList, .attribute = "Byte6", .whenMissing = ""},
-    {.header = 2122, .hint = 2144, .width = 50, .editor = kList, .attribute = "Byte7", .whenMissing = ""},
-    {.header = 2123, .hint = 2145, .width = 50, .editor = kList, .attribute = "Byte8", .whenMissing = ""},
-    {.header = 2124, .hint = 2146, .width = 115, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
-};
+constexpr auto kTransmitColumns = joinColumns(
+    std::array<ColumnDef, 9>{{
+        {.header = 2108, .width = 40, .editor = kNumbers},
+        {.header = 2109, .hint = 2131, .width = 50, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
+        {.header = 2110, .hint = 2132, .width = 70, .editor = kText, .attribute = "COBID", .whenMissing = ""},
+        {.header = 2111, .hint = 2133, .width = 100, .editor = kList, .items = kTypes, .attribute = "CAN_Type", .whenMissing = C::kStandard},
+        {.header = 2112, .hint = 2134, .width = 65, .editor = kText, .attribute = "Dim", .whenMissing = ""},
+        {.header = 2113, .hint = 2135, .width = 62, .editor = kCheck, .attribute = "OnChange", .whenMissing = "Y"},
+        {.header = 2162, .hint = 2163, .width = 55, .editor = kCheck, .attribute = "OnCMD", .whenMissing = "N"},
+        {.header = 2114, .hint = 2136, .width = 57, .editor = kCheck, .attribute = "OnTimer", .whenMissing = "N"},
+        {.header = 2115, .hint = 2137, .width = 60, .editor = kText, .attribute = "Time", .whenMissing = ""},
+    }},
+    columnRun<8>({.header = 2116, .hint = 2138, .width = 50, .editor = kList, .whenMissing = ""}, kByteAttributes),
+    std::array<ColumnDef, 1>{{
+        {.header = 2124, .hint = 2146, .width = 115, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
+    }});
+static_assert(kTransmitColumns.size() == C::kTransmitColumns);
 
-// A frame is tested when its Enable, trimmed, is "Y" in either letter case.
+// A frame is tested when its Enable, trimmed, is "Y" in either letter case. The grids have
+// no cell helpers.
 constexpr EnableRule kEnabled{.column = C::Enable, .trim = true, .ignoreCase = true};
 
 constexpr GridDef kReceiveGrids[] = {
-    {"ACG_CAN_Receive", nullptr, -1, nullptr, C::kRows, kReceiveColumns, C::CobId, kEnabled, true, 2058, 2044},
+    {.name = "ACG_CAN_Receive", .rows = C::kRows, .columns = kReceiveColumns, .keyColumn = C::CobId,
+     .enable = kEnabled, .insertMarksFirst = true, .deleteQuestion = 2058, .errorPrefix = 2044},
 };
 constexpr GridDef kTransmitGrids[] = {
-    {"ACG_CAN_Transmit", nullptr, -1, nullptr, C::kRows, kTransmitColumns, C::CobId, kEnabled, true, 2161, 2147},
+    {.name = "ACG_CAN_Transmit", .rows = C::kRows, .columns = kTransmitColumns, .keyColumn = C::CobId,
+     .enable = kEnabled, .insertMarksFirst = true, .deleteQuestion = 2161, .errorPrefix = 2147},
 };
+constexpr PageDef kReceivePage{.file = ProjectFile::CanRecFrames, .captionText = 2000, .root = "Receive_Frames",
+                               .versionComment = "SW_VERSION = 1.000", .grids = kReceiveGrids};
+constexpr PageDef kTransmitPage{.file = ProjectFile::CanSendFrames, .captionText = 2100, .root = "Transmit_Frames",
+                                .versionComment = "SW_VERSION = 1.000", .grids = kTransmitGrids};
 // clang-format on
-
-constexpr PageDef kReceivePage{ProjectFile::CanRecFrames, 2000, "Receive_Frames", "row", "SW_VERSION = 1.000",
-                               kReceiveGrids};
-constexpr PageDef kTransmitPage{ProjectFile::CanSendFrames, 2100, "Transmit_Frames", "row", "SW_VERSION = 1.000",
-                                kTransmitGrids};
 
 // What the checks of the two pages differ in: texts, columns and the array size.
 struct Steps {
@@ -88,7 +85,6 @@ struct Steps {
 constexpr Steps kReceiveSteps{2045, 2046, 2047, 2048, 2049, 2051, 2050, C::RxTimeOut, -1, C::RxByte1, 132};
 constexpr Steps kTransmitSteps{2148, 2149, 2150, 2151, 2152, 2154, 2153, C::TxTime, C::TxOnTimer, C::TxByte1, 512};
 
-constexpr int kMaxTime = 100000000;
 constexpr int kMaxExtendedId = 0x1FFFFFFF;
 
 const Steps& stepsOf(C::Direction d) { return d == C::Receive ? kReceiveSteps : kTransmitSteps; }

@@ -1,6 +1,8 @@
 #include "pages/variants/CanopenPdo.h"
 
+#include "common/CellColours.h"
 #include "common/IntConv.h"
+#include "common/ValueChecks.h"
 
 namespace telvari::variants {
 
@@ -8,51 +10,50 @@ namespace {
 
 using P = CanopenPdo;
 
-constexpr CellEditor kText = CellEditor::Text;
-constexpr std::uint32_t kBlue = 0xE0FAFE, kPink = 0xFCD6F4, kGreen = 0xA8FFA8, kWhite = 0xFFFFFF;
+using namespace colour;
+using namespace editor;
 
 // clang-format off
-constexpr ColumnDef kReceiveColumns[P::kReceiveColumns] = {
-    {.header = 2216, .width = 30, .editor = CellEditor::ReadOnly},
-    {.header = 2217, .hint = 2243, .width = 60, .colour = kBlue, .editor = kText, .attribute = "COB-ID"},
-    {.header = 2218, .hint = 2244, .width = 66, .colour = kBlue, .editor = kText, .attribute = "Dimension"},
-    {.header = 2219, .hint = 2245, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B1"},
-    {.header = 2220, .hint = 2246, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
-    {.header = 2221, .hint = 2247, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
-    {.header = 2222, .hint = 2248, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2223, .hint = 2249, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B5"},
-    {.header = 2224, .hint = 2250, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B6"},
-    {.header = 2225, .hint = 2251, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B7"},
-    {.header = 2226, .hint = 2252, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B8"},
-    {.header = 2227, .hint = 2253, .width = 60, .colour = kGreen, .editor = kText, .attribute = "TimeOut"},
-    {.header = 2228, .hint = 2254, .width = 150, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
-};
+constexpr auto kReceiveColumns = joinColumns(
+    std::array<ColumnDef, 3>{{
+        {.header = 2216, .width = 30, .editor = kNumbers},
+        {.header = 2217, .hint = 2243, .width = 60, .colour = kBlue, .editor = kText, .attribute = "COB-ID"},
+        {.header = 2218, .hint = 2244, .width = 66, .colour = kBlue, .editor = kText, .attribute = "Dimension"},
+    }},
+    columnRun<8>({.header = 2219, .hint = 2245, .width = 50, .colour = kPink, .editor = kText}, kAddressAttributes),
+    std::array<ColumnDef, 2>{{
+        {.header = 2227, .hint = 2253, .width = 60, .colour = kGreen, .editor = kText, .attribute = "TimeOut"},
+        {.header = 2228, .hint = 2254, .width = 150, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    }});
+static_assert(kReceiveColumns.size() == P::kReceiveColumns);
 
-constexpr ColumnDef kTransmitColumns[P::kTransmitColumns] = {
-    {.header = 2229, .width = 30, .editor = CellEditor::ReadOnly},
-    {.header = 2230, .hint = 2255, .width = 60, .colour = kBlue, .editor = kText, .attribute = "COB-ID"},
-    {.header = 2231, .hint = 2256, .width = 66, .colour = kBlue, .editor = kText, .attribute = "Dimension"},
-    {.header = 2232, .hint = 2257, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B1"},
-    {.header = 2233, .hint = 2258, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
-    {.header = 2234, .hint = 2259, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
-    {.header = 2235, .hint = 2260, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2236, .hint = 2261, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B5"},
-    {.header = 2237, .hint = 2262, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B6"},
-    {.header = 2238, .hint = 2263, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B7"},
-    {.header = 2239, .hint = 2264, .width = 50, .colour = kPink, .editor = kText, .attribute = "Address_B8"},
-    {.header = 2240, .hint = 2265, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Send_Time"},
-    {.header = 2241, .hint = 2266, .width = 66, .colour = kGreen, .editor = CellEditor::DataCheckBox, .attribute = "On_Change"},
-    {.header = 2242, .hint = 2267, .width = 86, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
-};
+constexpr auto kTransmitColumns = joinColumns(
+    std::array<ColumnDef, 3>{{
+        {.header = 2229, .width = 30, .editor = kNumbers},
+        {.header = 2230, .hint = 2255, .width = 60, .colour = kBlue, .editor = kText, .attribute = "COB-ID"},
+        {.header = 2231, .hint = 2256, .width = 66, .colour = kBlue, .editor = kText, .attribute = "Dimension"},
+    }},
+    columnRun<8>({.header = 2232, .hint = 2257, .width = 50, .colour = kPink, .editor = kText}, kAddressAttributes),
+    std::array<ColumnDef, 3>{{
+        {.header = 2240, .hint = 2265, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Send_Time"},
+        {.header = 2241, .hint = 2266, .width = 66, .colour = kGreen, .editor = kCheck, .attribute = "On_Change"},
+        {.header = 2242, .hint = 2267, .width = 86, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    }});
+static_assert(kTransmitColumns.size() == P::kTransmitColumns);
 
-// No enable column: every PDO of the list is tested.
+// No enable column: every PDO of the list is tested. Both grids have the cell helpers and
+// the row-number click.
 constexpr GridDef kGrids[] = {
-    {"sga", "TS_Receive_PDO", 2214, "Receive_PDO", P::kRows, kReceiveColumns, P::RxCobId, {}, false, 2291, 2268},
-    {"sgb", "TS_Transmit_PDO", 2215, "Transmit_PDO", P::kRows, kTransmitColumns, P::TxCobId, {}, false, 2291, 2268},
+    {.name = "sga", .tabName = "TS_Receive_PDO", .tabText = 2214, .section = "Receive_PDO", .rows = P::kRows,
+     .columns = kReceiveColumns, .keyColumn = P::RxCobId, .deleteQuestion = 2291, .errorPrefix = 2268,
+     .cellHelpers = true, .rowClick = true},
+    {.name = "sgb", .tabName = "TS_Transmit_PDO", .tabText = 2215, .section = "Transmit_PDO", .rows = P::kRows,
+     .columns = kTransmitColumns, .keyColumn = P::TxCobId, .deleteQuestion = 2291, .errorPrefix = 2268,
+     .cellHelpers = true, .rowClick = true},
 };
+constexpr PageDef kPage{.file = ProjectFile::PdoCanopen, .captionText = 2200, .root = "PDO_CANopen",
+                        .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::PdoCanopen, 2200, "PDO_CANopen", "row", "SW_VERSION = 1.000", kGrids};
 
 // What the checks of the two grids differ in: the last column, the texts and the limits.
 struct Steps {
@@ -62,7 +63,7 @@ struct Steps {
     int area;
 };
 constexpr Steps kReceiveSteps{P::RxTimeOut, 2269, 65535, P::NByte_IN};
-constexpr Steps kTransmitSteps{P::TxSendTime, 2280, 100000000, P::NByte_OUT};
+constexpr Steps kTransmitSteps{P::TxSendTime, 2280, kMaxTime, P::NByte_OUT};
 
 // The receive and transmit grids agree up to Add B8.
 static_assert(int{P::RxAddB1} == int{P::TxAddB1} && int{P::RxCobId} == int{P::TxCobId});

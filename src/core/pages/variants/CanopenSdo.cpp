@@ -1,9 +1,8 @@
 #include "pages/variants/CanopenSdo.h"
 
+#include "common/CellColours.h"
 #include "common/IntConv.h"
-
-#include <map>
-#include <utility>
+#include "common/ValueChecks.h"
 
 namespace telvari::variants {
 
@@ -11,79 +10,84 @@ namespace {
 
 using S = CanopenSdo;
 
-constexpr CellEditor kText = CellEditor::Text;
-constexpr std::uint32_t kBlue = 0xE0FAFE, kPink = 0xFCD6F4, kGreen = 0xA8FFA8, kWhite = 0xFFFFFF;
+using namespace colour;
+using namespace editor;
 
 // clang-format off
-constexpr ColumnDef kClientRead[S::kClientReadColumns] = {
-    {.header = 2316, .width = 30, .editor = CellEditor::ReadOnly},
-    {.header = 2317, .hint = 2339, .width = 64, .colour = kBlue, .editor = kText, .attribute = "Device_ID"},
-    {.header = 2318, .hint = 2340, .width = 60, .colour = kBlue, .editor = kText, .attribute = "Index"},
-    {.header = 2319, .hint = 2341, .width = 60, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
-    {.header = 2320, .hint = 2342, .width = 50, .colour = kBlue, .editor = kText, .attribute = "NByte"},
-    {.header = 2321, .hint = 2343, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Poll_Time"},
-    {.header = 2322, .hint = 2344, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B1"},
-    {.header = 2323, .hint = 2345, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
-    {.header = 2324, .hint = 2346, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
-    {.header = 2325, .hint = 2347, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2326, .hint = 2348, .width = 180, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
-};
+constexpr auto kClientRead = joinColumns(
+    std::array<ColumnDef, 6>{{
+        {.header = 2316, .width = 30, .editor = kNumbers},
+        {.header = 2317, .hint = 2339, .width = 64, .colour = kBlue, .editor = kText, .attribute = "Device_ID"},
+        {.header = 2318, .hint = 2340, .width = 60, .colour = kBlue, .editor = kText, .attribute = "Index"},
+        {.header = 2319, .hint = 2341, .width = 60, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
+        {.header = 2320, .hint = 2342, .width = 50, .colour = kBlue, .editor = kText, .attribute = "NByte"},
+        {.header = 2321, .hint = 2343, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Poll_Time"},
+    }},
+    columnRun<4>({.header = 2322, .hint = 2344, .width = 64, .colour = kPink, .editor = kText}, kAddressAttributes),
+    std::array<ColumnDef, 1>{{
+        {.header = 2326, .hint = 2348, .width = 180, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    }});
+static_assert(kClientRead.size() == S::kClientReadColumns);
 
-constexpr ColumnDef kClientWrite[S::kClientWriteColumns] = {
-    {.header = 2327, .width = 30, .editor = CellEditor::ReadOnly},
-    {.header = 2328, .hint = 2349, .width = 64, .colour = kBlue, .editor = kText, .attribute = "Device_ID"},
-    {.header = 2329, .hint = 2350, .width = 60, .colour = kBlue, .editor = kText, .attribute = "Index"},
-    {.header = 2330, .hint = 2351, .width = 60, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
-    {.header = 2331, .hint = 2352, .width = 50, .colour = kBlue, .editor = kText, .attribute = "NByte"},
-    {.header = 2332, .hint = 2353, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Poll_Time"},
-    {.header = 2333, .hint = 2354, .width = 66, .colour = kGreen, .editor = CellEditor::DataCheckBox, .attribute = "On_Change"},
-    {.header = 2334, .hint = 2355, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B1"},
-    {.header = 2335, .hint = 2356, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
-    {.header = 2336, .hint = 2357, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
-    {.header = 2337, .hint = 2358, .width = 64, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2338, .hint = 2359, .width = 114, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
-};
+constexpr auto kClientWrite = joinColumns(
+    std::array<ColumnDef, 7>{{
+        {.header = 2327, .width = 30, .editor = kNumbers},
+        {.header = 2328, .hint = 2349, .width = 64, .colour = kBlue, .editor = kText, .attribute = "Device_ID"},
+        {.header = 2329, .hint = 2350, .width = 60, .colour = kBlue, .editor = kText, .attribute = "Index"},
+        {.header = 2330, .hint = 2351, .width = 60, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
+        {.header = 2331, .hint = 2352, .width = 50, .colour = kBlue, .editor = kText, .attribute = "NByte"},
+        {.header = 2332, .hint = 2353, .width = 64, .colour = kGreen, .editor = kText, .attribute = "Poll_Time"},
+        {.header = 2333, .hint = 2354, .width = 66, .colour = kGreen, .editor = kCheck, .attribute = "On_Change"},
+    }},
+    columnRun<4>({.header = 2334, .hint = 2355, .width = 64, .colour = kPink, .editor = kText}, kAddressAttributes),
+    std::array<ColumnDef, 1>{{
+        {.header = 2338, .hint = 2359, .width = 114, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+    }});
+static_assert(kClientWrite.size() == S::kClientWriteColumns);
 
-constexpr ColumnDef kServerRead[S::kServerColumns] = {
-    {.header = 2416, .width = 30, .editor = CellEditor::ReadOnly},
-    {.header = 2417, .hint = 2434, .width = 64, .colour = kBlue, .editor = kText, .attribute = "Index"},
-    {.header = 2418, .hint = 2435, .width = 64, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
-    {.header = 2419, .hint = 2436, .width = 56, .colour = kBlue, .editor = kText, .attribute = "NByte"},
-    {.header = 2420, .hint = 2437, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B1"},
-    {.header = 2421, .hint = 2438, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
-    {.header = 2422, .hint = 2439, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
-    {.header = 2423, .hint = 2440, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2424, .hint = 2441, .width = 230, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
-};
+// The server's two grids differ in their texts only; the write grid names no hints, so it
+// shows none.
+constexpr std::array<ColumnDef, S::kServerColumns> serverColumns(int firstHeader, int firstHint) {
+    const auto hint = [firstHint](int k) { return firstHint < 0 ? -1 : firstHint + k; };
+    return joinColumns(
+        std::array<ColumnDef, 4>{{
+            {.header = firstHeader, .width = 30, .editor = kNumbers},
+            {.header = firstHeader + 1, .hint = hint(0), .width = 64, .colour = kBlue, .editor = kText, .attribute = "Index"},
+            {.header = firstHeader + 2, .hint = hint(1), .width = 64, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
+            {.header = firstHeader + 3, .hint = hint(2), .width = 56, .colour = kBlue, .editor = kText, .attribute = "NByte"},
+        }},
+        columnRun<4>({.header = firstHeader + 4, .hint = hint(3), .width = 70, .colour = kPink, .editor = kText},
+                     kAddressAttributes),
+        std::array<ColumnDef, 1>{{
+            {.header = firstHeader + 8, .hint = hint(7), .width = 230, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
+        }});
+}
+constexpr auto kServerRead = serverColumns(2416, 2434);
+constexpr auto kServerWrite = serverColumns(2425, -1);
 
-// The server's write grid shows no hints: its columns name none.
-constexpr ColumnDef kServerWrite[S::kServerColumns] = {
-    {.header = 2425, .width = 30, .editor = CellEditor::ReadOnly},
-    {.header = 2426, .width = 64, .colour = kBlue, .editor = kText, .attribute = "Index"},
-    {.header = 2427, .width = 64, .colour = kBlue, .editor = kText, .attribute = "SubIndex"},
-    {.header = 2428, .width = 56, .colour = kBlue, .editor = kText, .attribute = "NByte"},
-    {.header = 2429, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B1"},
-    {.header = 2430, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B2"},
-    {.header = 2431, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B3"},
-    {.header = 2432, .width = 70, .colour = kPink, .editor = kText, .attribute = "Address_B4"},
-    {.header = 2433, .width = 230, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
-};
-
-// No enable column: every row of the list is tested.
+// No enable column: every row of the list is tested. The client's grids and the server's
+// read grid have the cell helpers and the row-number click; the server's write grid edits
+// like a plain table.
 constexpr GridDef kClientGrids[] = {
-    {"sga", "TS_SDO_Read", 2314, "SDO_Read", S::kClientRows, kClientRead, S::ClDevice, {}, false, 2379, 2360},
-    {"sgb", "TS_SDO_Write", 2315, "SDO_Write", S::kClientRows, kClientWrite, S::ClDevice, {}, false, 2379, 2360},
+    {.name = "sga", .tabName = "TS_SDO_Read", .tabText = 2314, .section = "SDO_Read", .rows = S::kClientRows,
+     .columns = kClientRead, .keyColumn = S::ClDevice, .deleteQuestion = 2379, .errorPrefix = 2360,
+     .cellHelpers = true, .rowClick = true},
+    {.name = "sgb", .tabName = "TS_SDO_Write", .tabText = 2315, .section = "SDO_Write", .rows = S::kClientRows,
+     .columns = kClientWrite, .keyColumn = S::ClDevice, .deleteQuestion = 2379, .errorPrefix = 2360,
+     .cellHelpers = true, .rowClick = true},
 };
 constexpr GridDef kServerGrids[] = {
-    {"sga", "TS_SDO_Read", 2414, "SDO_Read", S::kServerRows, kServerRead, S::SvIndex, {}, false, 2465, 2450},
-    {"sgb", "TS_SDO_Write", 2415, "SDO_Write", S::kServerRows, kServerWrite, S::SvIndex, {}, false, 2465, 2450},
+    {.name = "sga", .tabName = "TS_SDO_Read", .tabText = 2414, .section = "SDO_Read", .rows = S::kServerRows,
+     .columns = kServerRead, .keyColumn = S::SvIndex, .deleteQuestion = 2465, .errorPrefix = 2450,
+     .cellHelpers = true, .rowClick = true},
+    {.name = "sgb", .tabName = "TS_SDO_Write", .tabText = 2415, .section = "SDO_Write", .rows = S::kServerRows,
+     .columns = kServerWrite, .keyColumn = S::SvIndex, .deleteQuestion = 2465, .errorPrefix = 2450},
 };
+constexpr PageDef kClientPage{.file = ProjectFile::SdoClientCanopen, .captionText = 2300, .root = "SDO_Client_CANopen",
+                              .versionComment = "SW_VERSION = 1.000", .grids = kClientGrids};
+constexpr PageDef kServerPage{.file = ProjectFile::SdoServerCanopen, .captionText = 2400, .root = "SDO_Server_CANopen",
+                              .versionComment = "SW_VERSION = 1.000", .grids = kServerGrids};
 // clang-format on
-
-constexpr PageDef kClientPage{ProjectFile::SdoClientCanopen, 2300, "SDO_Client_CANopen", "row", "SW_VERSION = 1.000",
-                              kClientGrids};
-constexpr PageDef kServerPage{ProjectFile::SdoServerCanopen, 2400, "SDO_Server_CANopen", "row", "SW_VERSION = 1.000",
-                              kServerGrids};
 
 // One grid's steps: its columns (negative where the grid has none), texts and limits.
 struct Steps {
@@ -99,7 +103,6 @@ constexpr Steps kClientWriteSteps{S::ClDevice, S::ClIndex, S::ClPollTime, S::CwA
                                   0x1000, 0xFFFF, 0, S::NByte_OUT};
 constexpr Steps kServerReadSteps{-1, S::SvIndex, -1, S::SvAddByte1, -1, 2451, 2454, 0x2000, 0x5FFF, 0, S::NByte_IN};
 constexpr Steps kServerWriteSteps{-1, S::SvIndex, -1, S::SvAddByte1, -1, 2458, 2461, 0x2000, 0x5FFF, 0, S::NByte_OUT};
-constexpr int kMaxTime = 100000000;
 
 std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
     if (s.deviceCol >= 0 && !intInRange(g.text(r, s.deviceCol), 1, 127)) return RowFailure{s.deviceText};
@@ -122,44 +125,7 @@ std::optional<CheckMessage> CanopenSdo::Controllo_dati() const {
     const bool client = role_ == Role::Client;
     if (auto m = checkRows(Read, [&](int r) { return testRow(grid(Read), r, client ? kClientReadSteps : kServerReadSteps); }))
         return m;
-    if (auto m = checkRows(Write, [&](int r) { return testRow(grid(Write), r, client ? kClientWriteSteps : kServerWriteSteps); }))
-        return m;
-    return client ? std::nullopt : checkServerObjects();
-}
-
-std::optional<CheckMessage> CanopenSdo::checkServerObjects() const {
-    struct Place {
-        std::size_t grid;
-        int row;
-    };
-    std::map<std::pair<int, int>, Place> pairs;    // (Index, SubIndex) -> first row using it
-    std::map<int, Place> subZero, otherSub;         // Index -> first row with SubIndex 0 / another
-    for (std::size_t g : {std::size_t{Read}, std::size_t{Write}}) {
-        const Grid& cells = grid(g);
-        // The row steps passed, so every value here is a whole number in range.
-        const auto failure = [&](int r, int readText, int writeText, const Place& earlier) {
-            CheckMessage m;
-            m.prefixText = gridDef(g).errorPrefix;
-            m.row = r;
-            m.textIndex = g == Read ? readText : writeText;
-            m.numbers = {earlier.row};
-            m.suffixText = gridDef(earlier.grid).tabText;
-            return m;
-        };
-        for (int r = 1, end = listEnd(g); r < end; ++r) {
-            const int index = strToIntDef(cells.text(r, SvIndex), -1);
-            const int sub = strToIntDef(cells.text(r, SvSubIndex), -1);
-            const Place here{g, r};
-            if (const auto [it, added] = pairs.try_emplace({index, sub}, here); !added)
-                return failure(r, kReadPairUsed, kWritePairUsed, it->second);
-            std::map<int, Place>& own = sub == 0 ? subZero : otherSub;
-            const std::map<int, Place>& other = sub == 0 ? otherSub : subZero;
-            if (const auto it = other.find(index); it != other.end())
-                return failure(r, kReadSubZeroMixed, kWriteSubZeroMixed, it->second);
-            own.try_emplace(index, here);
-        }
-    }
-    return std::nullopt;
+    return checkRows(Write, [&](int r) { return testRow(grid(Write), r, client ? kClientWriteSteps : kServerWriteSteps); });
 }
 
 } // namespace telvari::variants

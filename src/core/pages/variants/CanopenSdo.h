@@ -26,23 +26,12 @@ public:
     static constexpr int NByte_IN = 1440;
     static constexpr int NByte_OUT = 1440;
 
-    // Texts of the server's object checks: "%d" takes the earlier row, whose grid's tab text
-    // follows the message.
-    static constexpr int kReadPairUsed = 2681;
-    static constexpr int kWritePairUsed = 2682;
-    static constexpr int kReadSubZeroMixed = 2683;
-    static constexpr int kWriteSubZeroMixed = 2684;
-
     explicit CanopenSdo(Role role);
 
     Role role() const { return role_; }
     std::optional<CheckMessage> Controllo_dati() const override;
 
 private:
-    // Server objects become EDS entries: one (Index, SubIndex) pair once across both grids,
-    // and a SubIndex 0 alone in its Index, since the export writes it as the object itself.
-    std::optional<CheckMessage> checkServerObjects() const;
-
     Role role_;
 };
 

@@ -12,18 +12,19 @@ using D = DmxDefaultValues;
 
 // clang-format off
 constexpr ColumnDef kColumns[D::kColumns] = {
-    {.header = 1304, .width = 100, .editor = CellEditor::ReadOnly},
+    {.header = 1304, .width = 100, .editor = editor::kNumbers},
     {.header = 1305, .width = 100, .attribute = "Default_Value", .whenMissing = "0", .initial = "0"},
     {.header = 1306, .width = 250, .attribute = "Mnemonic", .whenMissing = ""},
 };
 
-// Every channel is in the list and tested; there is no Enable and no row button.
+// Every channel is in the list and tested; there is no Enable, no row button and no cell
+// helper.
 constexpr GridDef kGrids[] = {
-    {"ACG_DMX_Def_Val", nullptr, -1, nullptr, D::kMaxChannels, kColumns, -1, {}, false, -1, 1307},
+    {.name = "ACG_DMX_Def_Val", .rows = D::kMaxChannels, .columns = kColumns, .errorPrefix = 1307},
 };
+constexpr PageDef kPage{.file = ProjectFile::DmxDefaultValues, .captionText = 1300, .root = "DMX_Default_Values",
+                        .rowElement = "Row", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::DmxDefaultValues, 1300, "DMX_Default_Values", "Row", nullptr, kGrids};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "pages/variants/EdeImport.h"
 
 #include "i18n/TextTable.h"
+#include "pages/variants/BACnetAccess.h"
 
 #include <algorithm>
 
@@ -9,6 +10,20 @@ namespace telvari::variants {
 namespace {
 
 const char* yn(bool on) { return on ? "Y" : "N"; }
+
+// Why the object in grid row `row` cannot be ticked in column `col`, if it cannot: the
+// page's checks would refuse the rows the import wrote for it.
+std::optional<CheckMessage> refusedTick(const TBACnet_Var& v, int col, int row) {
+    const auto message = [row](int text, std::string tail = {}) {
+        return CheckMessage{.textIndex = text, .prefixText = 1613, .row = row, .tail = std::move(tail)};
+    };
+    if (!edeInstanceAccepted(v)) return message(edeText::kInstanceRefused, v.object_instance_text);
+    if (col != EdeImportTable::Write) return std::nullopt;
+    if (!v.commandable) return message(1614);
+    if (!edeWriteAccepted(v.object_type))
+        return message(edeText::kNotWritable, Get_ObjType_EDE(v.object_type));
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -49,37 +64,37 @@ void EdeImportTable::Show_Data_in_Grid() {
         grid.setText(r, Write, yn(v.write));
         grid.setText(r, Name, v.object_name);
         grid.setText(r, Type, std::to_string(v.object_type));
-        grid.setText(r, Instance, std::to_string(v.object_instance));
+        grid.setText(r, Instance, edeInstanceShown(v));
         grid.setText(r, Description, v.description);
         grid.setText(r, Commandable, yn(v.commandable));
     }
 }
 
-bool EdeImportTable::ACGCheckBoxClick(int row, int col) {
-    if (row < 1 || static_cast<std::size_t>(row) > List_EDE_Var.size()) return true;
+std::optional<CheckMessage> EdeImportTable::ACGCheckBoxClick(int row, int col) {
+    if (row < 1 || static_cast<std::size_t>(row) > List_EDE_Var.size()) return std::nullopt;
+    if (col != Import && col != Read && col != Write) return std::nullopt;
     TBACnet_Var& v = List_EDE_Var[static_cast<std::size_t>(row - 1)];
-    const bool on = grid.text(row, col) == "Y";
-    switch (col) {
-    case Import: v.import = on; break;
-    case Read: v.read = on; break;
-    case Write:
-        if (on && !v.commandable) {
-            grid.setText(row, Write, "N");
-            v.write = false;
-            return false;
-        }
-        v.write = on;
-        break;
-    default: break;
+    bool on = grid.text(row, col) == "Y";
+    std::optional<CheckMessage> refused = on ? refusedTick(v, col, row) : std::nullopt;
+    if (refused) {
+        grid.setText(row, col, "N");
+        on = false;
     }
-    return true;
+    (col == Import ? v.import : col == Read ? v.read : v.write) = on;
+    return refused;
 }
 
 void EdeImportTable::selectAll(bool on) {
     for (std::size_t i = 0; i < List_EDE_Var.size(); ++i) {
-        List_EDE_Var[i].import = on;
-        grid.setText(static_cast<int>(i) + 1, Import, yn(on));
+        TBACnet_Var& v = List_EDE_Var[i];
+        v.import = on && edeInstanceAccepted(v);
+        grid.setText(static_cast<int>(i) + 1, Import, yn(v.import));
     }
+}
+
+bool EdeImportTable::instanceRefused(int row) const {
+    return row >= 1 && static_cast<std::size_t>(row) <= List_EDE_Var.size() &&
+           !edeInstanceAccepted(List_EDE_Var[static_cast<std::size_t>(row - 1)]);
 }
 
 } // namespace telvari::variants

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/CheckMessage.h"
 #include "common/Grid.h"
 #include "pages/variants/EdeFile.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,17 @@ public:
     void Cancel_EDE_List_Vars();
     // Shapes the grid to the list and shows every object with its choices.
     void Show_Data_in_Grid();
-    // Takes the state of a check box the user changed in grid row `row`. A write that the
-    // object cannot take (it is not commandable) is refused: the box goes back to "N" and
-    // false comes back. Rows without an object take no choice.
-    bool ACGCheckBoxClick(int row, int col);
-    // The Import choice of every object, and its box.
+    // Takes the state of a check box the user changed in grid row `row`. A tick the object
+    // cannot take is refused, the box going back to "N", and the message comes back: any
+    // box of an object whose instance the page cannot take, Write for an object that is
+    // not commandable or whose write row the page's check refuses. Rows without an object
+    // take no choice.
+    std::optional<CheckMessage> ACGCheckBoxClick(int row, int col);
+    // The Import choice of every object the page can take, and its box.
     void selectAll(bool on);
+    // Grid row `row` shows an object whose instance the page cannot take; its Instance
+    // cell shows the file's text.
+    bool instanceRefused(int row) const;
 
 private:
     std::array<std::string, kColumns> headers_;

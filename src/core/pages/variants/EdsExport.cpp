@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -225,7 +226,7 @@ void writeApplicationVariable(Writer& w, const std::string& name, const SDO_Sub_
 void writeManufacturerObjects(Writer& w, const std::vector<SDO_Index>& sdos) {
     for (const SDO_Index& s : sdos) {
         if (s.Sub_Indexs.empty()) continue;
-        // The server check lets a sub-index 0 stand only alone: then it is the object itself.
+        // Read_SDO_List lets a sub-index 0 stand only alone: then it is the object itself.
         if (s.Sub_Indexs.size() == 1 && s.Sub_Indexs.front().subIndex == 0) {
             writeApplicationVariable(w, hex(s.Index, 4), s.Sub_Indexs.front());
             continue;
@@ -278,18 +279,65 @@ Status Read_SDO_List(const fs::path& folder, const TextTable& texts, std::vector
     out.clear();
     SdoServerCanopen page;
     if (Status s = loadChecked(page, folder, texts); !s) return s;
+
+    // Each (Index, SubIndex) is one entry of the file: the row that holds it in each list.
+    struct Object {
+        int row[2] = {0, 0}; // 0: not in that list
+        int nByte = 0;
+    };
+    struct Place {
+        std::size_t grid;
+        int row;
+        int sub;
+    };
+    std::map<std::pair<int, int>, Object> objects;
+    std::map<int, Place> subZero, otherSub; // Index -> the first row giving it SubIndex 0 / another
+    const auto tab = [&](std::size_t g) { return texts[page.gridDef(g).tabText]; };
+    const auto str = [](int n) { return std::to_string(n); };
+
     for (std::size_t g : {std::size_t{CanopenSdo::Read}, std::size_t{CanopenSdo::Write}}) {
+        const std::size_t otherGrid = 1 - g;
         const Grid& cells = page.grid(g);
         for (int r = 1, end = page.listEnd(g); r < end; ++r) {
             // The check passed: every value is a whole number in its range.
             const int index = strToIntDef(cells.text(r, CanopenSdo::SvIndex), 0);
-            const SDO_Sub_Type sub{static_cast<std::uint8_t>(strToIntDef(cells.text(r, CanopenSdo::SvSubIndex), 0)),
-                                   static_cast<std::uint8_t>(strToIntDef(cells.text(r, CanopenSdo::SvNByte), 0)),
-                                   static_cast<std::uint8_t>(g == CanopenSdo::Read ? 1 : 0), {}};
-            if (const int at = Find_SDO_Index(out, index); at >= 0)
-                out[static_cast<std::size_t>(at)].Sub_Indexs.push_back(sub);
-            else
-                out.push_back({static_cast<std::uint16_t>(index), {sub}});
+            const int sub = strToIntDef(cells.text(r, CanopenSdo::SvSubIndex), 0);
+            const int nByte = strToIntDef(cells.text(r, CanopenSdo::SvNByte), 0);
+            const std::string indexText = hex0x(static_cast<unsigned>(index), 4);
+            Object& object = objects[{index, sub}];
+            if (object.row[g])
+                return Status::failure(msg::kEdsObjectTwice, {str(object.row[g]), str(r), tab(g), indexText, str(sub)});
+            if (object.row[otherGrid] && object.nByte != nByte)
+                return Status::failure(msg::kEdsNByteDiffers,
+                                       {str(object.row[otherGrid]), tab(otherGrid), str(r), tab(g), indexText,
+                                        str(sub), str(object.nByte), str(nByte)});
+            // Sub-index 0 of an object with sub-indexes is the count of its entries.
+            const std::map<int, Place>& unlike = sub == 0 ? otherSub : subZero;
+            if (const auto it = unlike.find(index); it != unlike.end()) {
+                const Place zero = sub == 0 ? Place{g, r, sub} : it->second;
+                const Place other = sub == 0 ? it->second : Place{g, r, sub};
+                return Status::failure(msg::kEdsSubZeroBeside, {str(zero.row), tab(zero.grid), indexText,
+                                                                str(other.row), tab(other.grid), str(other.sub)});
+            }
+            (sub == 0 ? subZero : otherSub).try_emplace(index, Place{g, r, sub});
+
+            const bool inBoth = object.row[otherGrid] != 0;
+            object.row[g] = r;
+            object.nByte = nByte;
+            int at = Find_SDO_Index(out, index);
+            if (at < 0) {
+                out.push_back({static_cast<std::uint16_t>(index), {}});
+                at = static_cast<int>(out.size()) - 1;
+            }
+            std::vector<SDO_Sub_Type>& subs = out[static_cast<std::size_t>(at)].Sub_Indexs;
+            // The read list comes first: its entry becomes read-write.
+            if (inBoth) {
+                for (SDO_Sub_Type& known : subs)
+                    if (known.subIndex == sub) known.readOnly = 0;
+                continue;
+            }
+            subs.push_back({static_cast<std::uint8_t>(sub), static_cast<std::uint8_t>(nByte),
+                            static_cast<std::uint8_t>(g == CanopenSdo::Read ? 1 : 0), {}});
         }
     }
     Sort_SDO_Subs(out);

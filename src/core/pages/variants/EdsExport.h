@@ -11,6 +11,13 @@ namespace telvari {
 class TextTable;
 }
 
+namespace telvari::variants::msg {
+// Server objects that an EDS file cannot carry, each naming the rows.
+inline constexpr int kEdsObjectTwice = 10050;    // row, row, grid, index, sub-index
+inline constexpr int kEdsNByteDiffers = 10051;   // row, grid, row, grid, index, sub-index, N Byte, N Byte
+inline constexpr int kEdsSubZeroBeside = 10052;  // row, grid, index (sub-index 0), row, grid, sub-index
+} // namespace telvari::variants::msg
+
 // The CANopen electronic data sheet of a project: the converter's fixed communication
 // objects, its receive and transmit PDOs with the data objects they map, and one
 // manufacturer object per index of its SDO server list. The lists are read and checked by
@@ -30,7 +37,7 @@ struct PdoLists {
 struct SDO_Sub_Type {
     std::uint8_t subIndex = 0;
     std::uint8_t nByte = 0;
-    std::uint8_t readOnly = 0; // 1 for the server's read objects
+    std::uint8_t readOnly = 0; // 1 for objects of the server's read list only
     std::string Mnemonic;      // not written to the file
 };
 
@@ -50,7 +57,10 @@ Stamp now();
 // or its check fails.
 Status Read_PDO_Lists(const std::filesystem::path& folder, const TextTable& texts, PdoLists& out);
 // The SDO server's objects of SDO_Server_CANopen.xml in `folder`, by index in order of first
-// appearance; none when the file is missing. Fails as Read_PDO_Lists does.
+// appearance; none when the file is missing. An object in both lists is one entry, read and
+// written. Fails as Read_PDO_Lists does, and where the lists hold what an EDS file cannot
+// carry: an object twice in one list, an object whose N Byte differs between the lists, a
+// SubIndex 0 beside other SubIndexes of its Index.
 Status Read_SDO_List(const std::filesystem::path& folder, const TextTable& texts, std::vector<SDO_Index>& out);
 // Position of `index` in `list`, or -1.
 int Find_SDO_Index(const std::vector<SDO_Index>& list, int index);

@@ -282,8 +282,10 @@ std::string gsdmlText(const Values& v) {
     w.empty("VendorName", {{"Value", "Tarvix"}});
     w.empty("OrderNumber", {{"Value", kOrderNumber}});
     w.close("ModuleInfo");
+    // Subslot 1 is where the access point's own submodule sits (its VirtualSubmoduleItem
+    // names no SubslotNumber, so 1); no submodule uses subslot 0.
     w.open("SubslotList");
-    for (const auto& [number, text] : {std::pair{"0", "IDT_SUBSLOT_1"}, std::pair{"32768", "IDT_SUBSLOT_Interface"},
+    for (const auto& [number, text] : {std::pair{"1", "IDT_SUBSLOT_1"}, std::pair{"32768", "IDT_SUBSLOT_Interface"},
                                        std::pair{"32769", "IDT_SUBSLOT_Port1"}, std::pair{"32770", "IDT_SUBSLOT_Port2"}})
         w.empty("SubslotItem", {{"SubslotNumber", number}, {"TextId", text}});
     w.close("SubslotList");

@@ -22,16 +22,16 @@ constexpr std::array<std::string_view, 10> kFormats = {
     "Float to Int", "Float16 to Float32", "Float16 to Int", "Float16 to Int * 10", "Float16 to Int * 100"};
 constexpr std::array<std::string_view, 9> kBitModes = {"No", "0", "1", "2", "3", "4", "5", "6", "7"};
 
-constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
+using namespace editor;
 
 // Five attributes fall back to a value; the other eleven are required.
 // clang-format off
 constexpr ColumnDef kColumns[K::kColumns] = {
-    {.header = 2614, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 2614, .width = 40, .editor = kNumbers},
     {.header = 2615, .hint = 2631, .width = 50, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 2616, .hint = 2632, .width = 70, .editor = kText, .attribute = "Source_Address"},
     {.header = 2617, .hint = 2633, .width = 80, .editor = kText, .attribute = "Destination_Address"},
-    {.header = 2618, .hint = 2634, .width = 60, .editor = CellEditor::EditList, .items = kApci, .attribute = "APCI"},
+    {.header = 2618, .hint = 2634, .width = 60, .editor = kEdit, .items = kApci, .attribute = "APCI"},
     {.header = 2619, .hint = 2635, .width = 75, .editor = kList, .items = kPriorities, .attribute = "Priority", .whenMissing = "Normal"},
     {.header = 2620, .hint = 2636, .width = 110, .editor = kList, .items = kFormats, .attribute = "Format", .whenMissing = "None"},
     {.header = 2621, .hint = 2637, .width = 68, .editor = kCheck, .attribute = "Extended"},
@@ -46,16 +46,16 @@ constexpr ColumnDef kColumns[K::kColumns] = {
     {.header = 2630, .hint = 2647, .width = 96, .editor = kText, .attribute = "Mnemonic"},
 };
 
-// A rule is tested when its Enable, trimmed, is exactly "Y".
+// A rule is tested when its Enable, trimmed, is exactly "Y". The grid has the cell helpers
+// and the row-number click.
 constexpr GridDef kGrids[] = {
-    {"ACG_KNX_in_Write", nullptr, -1, "KNX_in_Write", K::kRows, kColumns, K::SourceAdd,
-     {.column = K::Enable, .trim = true}, true, 2660, 2648},
+    {.name = "ACG_KNX_in_Write", .section = "KNX_in_Write", .rows = K::kRows, .columns = kColumns,
+     .keyColumn = K::SourceAdd, .enable = {.column = K::Enable, .trim = true}, .insertMarksFirst = true,
+     .deleteQuestion = 2660, .errorPrefix = 2648, .cellHelpers = true, .rowClick = true},
 };
+constexpr PageDef kPage{.file = ProjectFile::KnxSetAccess, .captionText = 2600, .root = "BACnet_to_KNX",
+                        .versionComment = "SW_VERSION = 1.707", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::KnxSetAccess, 2600, "BACnet_to_KNX", "row", "SW_VERSION = 1.707", kGrids};
-
-constexpr int kMaxTime = 100000000;
 
 bool isPriority(std::string_view text) {
     return std::find(kPriorities.begin(), kPriorities.end(), text) != kPriorities.end();

@@ -1,5 +1,6 @@
 #include "pages/variants/ModbusTcpMaster.h"
 
+#include "common/CellColours.h"
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/ValueChecks.h"
@@ -18,15 +19,13 @@ constexpr std::string_view kCoilStatus = "Coil Status";
 constexpr std::string_view kInputStatus = "Input Status";
 constexpr std::array<std::string_view, 4> kReadTypes = {kCoilStatus, kInputStatus, "Holding Register", "Input Register"};
 constexpr std::array<std::string_view, 2> kWriteTypes = {kCoilStatus, "Holding Register"};
-constexpr std::array<std::string_view, 8> kBits = {"0", "1", "2", "3", "4", "5", "6", "7"};
 
-constexpr std::uint32_t kOrange = 0xFFD8B0, kBlue = 0xE0FAFE, kGreen = 0xA8FFA8, kPink = 0xFCD6F4,
-                        kYellow = 0xFFFFA8, kWhite = 0xFFFFFF;
-constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
+using namespace colour;
+using namespace editor;
 
 // clang-format off
 constexpr ColumnDef kReadColumns[M::kReadColumns] = {
-    {.header = 1108, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1108, .width = 40, .editor = kNumbers},
     {.header = 1109, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1110, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address"},
     {.header = 1111, .width = 45, .colour = kBlue, .editor = kText, .attribute = "Port"},
@@ -37,7 +36,7 @@ constexpr ColumnDef kReadColumns[M::kReadColumns] = {
     {.header = 1116, .width = 60, .colour = kGreen, .editor = kText, .attribute = "PollTime"},
     {.header = 1117, .width = 64, .colour = kGreen, .editor = kText, .attribute = "MaxError"},
     {.header = 1118, .width = 60, .colour = kPink, .editor = kList, .attribute = "Position"},
-    {.header = 1119, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit"},
+    {.header = 1119, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .attribute = "Bit"},
     {.header = 1120, .width = 40, .colour = kYellow, .editor = kCheck, .attribute = "Swap", .whenMissing = "N"},
     {.header = 1121, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
 };
@@ -45,7 +44,7 @@ constexpr ColumnDef kReadColumns[M::kReadColumns] = {
 // On Change and On CMD are kept hidden and always written as "N": this converter sends its
 // write requests by their poll time only.
 constexpr ColumnDef kWriteColumns[M::kWriteColumns] = {
-    {.header = 1122, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1122, .width = 40, .editor = kNumbers},
     {.header = 1123, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
     {.header = 1124, .width = 101, .colour = kBlue, .editor = kText, .attribute = "IP_Address"},
     {.header = 1125, .width = 45, .colour = kBlue, .editor = kText, .attribute = "Port"},
@@ -58,7 +57,7 @@ constexpr ColumnDef kWriteColumns[M::kWriteColumns] = {
     {.header = 1132, .width = 56, .colour = kGreen, .editor = kCheck, .hidden = true, .attribute = "OnCMD", .whenMissing = "N", .savedAs = "N"},
     {.header = 1133, .width = 62, .colour = kGreen, .editor = kText, .attribute = "MaxError"},
     {.header = 1134, .width = 55, .colour = kPink, .editor = kList, .attribute = "Position"},
-    {.header = 1135, .width = 55, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit"},
+    {.header = 1135, .width = 55, .colour = kPink, .editor = kList, .items = kBitItems, .attribute = "Bit"},
     {.header = 1136, .width = 40, .colour = kYellow, .editor = kCheck, .attribute = "Swap", .whenMissing = "N"},
     {.header = 1137, .width = 212, .colour = kWhite, .editor = kText, .attribute = "Mnemonic"},
 };
@@ -66,14 +65,18 @@ constexpr ColumnDef kWriteColumns[M::kWriteColumns] = {
 // A request is tested when its Enable, trimmed, is "Y" in either letter case.
 constexpr EnableRule kEnabled{.column = 1, .trim = true, .ignoreCase = true};
 
+// Both grids have the row-number click, and no cell helpers.
 constexpr GridDef kGrids[] = {
-    {"ACG_Modbus_Read", "TS_Modbus_Read", 1106, "Modbus_Read", M::kRows, kReadColumns, M::RdIp, kEnabled, false, 1161, 1138},
-    {"ACG_Modbus_Write", "TS_Modbus_Write", 1107, "Modbus_Write", M::kRows, kWriteColumns, M::WrIp, kEnabled, false, 1161, 1138},
+    {.name = "ACG_Modbus_Read", .tabName = "TS_Modbus_Read", .tabText = 1106, .section = "Modbus_Read",
+     .rows = M::kRows, .columns = kReadColumns, .keyColumn = M::RdIp, .enable = kEnabled, .deleteQuestion = 1161,
+     .errorPrefix = 1138, .rowClick = true},
+    {.name = "ACG_Modbus_Write", .tabName = "TS_Modbus_Write", .tabText = 1107, .section = "Modbus_Write",
+     .rows = M::kRows, .columns = kWriteColumns, .keyColumn = M::WrIp, .enable = kEnabled, .deleteQuestion = 1161,
+     .errorPrefix = 1138, .rowClick = true},
 };
+constexpr PageDef kPage{.file = ProjectFile::ModbusTcpMasterSetAccess, .captionText = 1100,
+                        .root = "PROFINET_Master_to_Modbus_TCP_Master", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::ModbusTcpMasterSetAccess, 1100, "PROFINET_Master_to_Modbus_TCP_Master", "row",
-                         nullptr, kGrids};
 
 // What the checks of the two grids differ in: columns, texts and limits.
 struct Steps {
@@ -85,15 +88,6 @@ struct Steps {
 };
 constexpr Steps kReadSteps{M::RdMaxError, M::RdPosition, M::RdBit, 1139, 1, M::NByte_IN, true};
 constexpr Steps kWriteSteps{M::WrMaxError, M::WrPosition, M::WrBit, 1150, 0, M::NByte_OUT, false};
-constexpr int kMaxTime = 100000000;
-
-std::string upperTrimmed(std::string_view text) {
-    std::string out(trimmed(text));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // Columns 1 to 8 are the same in both grids, so their steps name the read grid's columns.
 static_assert(int{M::RdPollTime} == int{M::WrPollTime});
 

@@ -151,7 +151,7 @@ Status Write_MIB_File(const fs::path& file, const MibLists& lists) {
                 return Status::failure(l == 0 ? msg::kSnmpReadDescriptionLong : msg::kSnmpWriteDescriptionLong, {});
     if (const auto clash = firstNameClash(mibObjectNames(descriptionsOf(lists.read), true),
                                           mibObjectNames(descriptionsOf(lists.write), false)))
-        return Status::failure(clash->list == 0 ? msg::kSnmpReadNameTaken : msg::kSnmpWriteNameTaken, {});
+        return Status::failure(nameClashText(*clash), {});
     return writeFileAtomic(file, mibText(lists));
 }
 

@@ -1,5 +1,6 @@
 #include "pages/variants/SnmpTrap.h"
 
+#include "common/CellColours.h"
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/ValueChecks.h"
@@ -17,43 +18,42 @@ using S = SnmpTrap;
 
 constexpr std::array<std::string_view, 2> kCommunities = {"Tembor", "Gandrel"};
 constexpr std::array<std::string_view, 2> kTypes = {"Int", "String"};
-constexpr std::array<std::string_view, 8> kBits = {"0", "1", "2", "3", "4", "5", "6", "7"};
 constexpr std::array<std::string_view, 6> kConversions = {"None",       "Float",      "Float * 10",
                                                           "Float * 100", "Float / 10", "Float / 100"};
 
-constexpr std::uint32_t kOrange = 0xFFD8B0, kBlue = 0xE0FAFE, kGreen = 0xA8FFA8, kPink = 0xFCD6F4,
-                        kYellow = 0xFFFFA8, kWhite = 0xFFFFFF;
-constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kCheck = CellEditor::DataCheckBox;
+using namespace colour;
+using namespace editor;
+constexpr int kCommunityLimit = static_cast<int>(kMaxCommunityName), kDescriptionLimit = static_cast<int>(kMaxDescription);
 
 // A missing attribute leaves its cell empty, except for the check boxes and Conversion.
 // clang-format off
 constexpr ColumnDef kReadColumns[S::kReadColumns] = {
-    {.header = 1916, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1916, .width = 40, .editor = kNumbers},
     {.header = 1917, .hint = 1939, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
-    {.header = 1918, .hint = 1940, .width = 110, .colour = kBlue, .editor = CellEditor::EditList, .items = kCommunities, .attribute = "Community_Name", .whenMissing = ""},
+    {.header = 1918, .hint = 1940, .width = 110, .colour = kBlue, .editor = kEdit, .items = kCommunities, .attribute = "Community_Name", .whenMissing = "", .maxLength = kCommunityLimit},
     {.header = 1919, .hint = 1941, .width = 60, .colour = kBlue, .editor = kList, .items = kTypes, .attribute = "Type", .whenMissing = ""},
     {.header = 1920, .hint = 1942, .width = 66, .colour = kGreen, .editor = kCheck, .attribute = "On_Change", .whenMissing = "N"},
     {.header = 1921, .hint = 1943, .width = 56, .colour = kGreen, .editor = kCheck, .attribute = "On_Command", .whenMissing = "N"},
     {.header = 1922, .hint = 1944, .width = 60, .colour = kGreen, .editor = kCheck, .attribute = "On_Timer", .whenMissing = "N"},
     {.header = 1923, .hint = 1945, .width = 70, .colour = kGreen, .editor = kText, .attribute = "Time", .whenMissing = ""},
     {.header = 1924, .hint = 1946, .width = 60, .colour = kPink, .editor = kList, .attribute = "Position", .whenMissing = ""},
-    {.header = 1925, .hint = 1947, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit", .whenMissing = ""},
+    {.header = 1925, .hint = 1947, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .attribute = "Bit", .whenMissing = ""},
     {.header = 1926, .hint = 1948, .width = 90, .colour = kPink, .editor = kText, .attribute = "NumBits", .whenMissing = ""},
-    {.header = 1927, .hint = 1949, .width = 120, .colour = kYellow, .editor = kText, .attribute = "Description", .whenMissing = ""},
+    {.header = 1927, .hint = 1949, .width = 120, .colour = kYellow, .editor = kText, .attribute = "Description", .whenMissing = "", .maxLength = kDescriptionLimit},
     {.header = 1928, .hint = 1950, .width = 110, .colour = kYellow, .editor = kText, .attribute = "IP_Address", .whenMissing = ""},
     {.header = 1981, .hint = 1983, .width = 90, .colour = kYellow, .editor = kList, .items = kConversions, .attribute = "Conversion", .whenMissing = "None"},
     {.header = 1929, .hint = 1951, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
 };
 
 constexpr ColumnDef kWriteColumns[S::kWriteColumns] = {
-    {.header = 1930, .width = 40, .editor = CellEditor::ReadOnly},
+    {.header = 1930, .width = 40, .editor = kNumbers},
     {.header = 1931, .hint = 1952, .width = 50, .colour = kOrange, .editor = kCheck, .attribute = "Enable", .whenMissing = "Y", .initial = "Y"},
-    {.header = 1932, .hint = 1953, .width = 110, .colour = kBlue, .editor = CellEditor::EditList, .items = kCommunities, .attribute = "Community_Name", .whenMissing = ""},
+    {.header = 1932, .hint = 1953, .width = 110, .colour = kBlue, .editor = kEdit, .items = kCommunities, .attribute = "Community_Name", .whenMissing = "", .maxLength = kCommunityLimit},
     {.header = 1933, .hint = 1954, .width = 60, .colour = kBlue, .editor = kList, .items = kTypes, .attribute = "Type", .whenMissing = ""},
     {.header = 1934, .hint = 1955, .width = 60, .colour = kPink, .editor = kList, .attribute = "Position", .whenMissing = ""},
-    {.header = 1935, .hint = 1956, .width = 60, .colour = kPink, .editor = kList, .items = kBits, .attribute = "Bit", .whenMissing = ""},
+    {.header = 1935, .hint = 1956, .width = 60, .colour = kPink, .editor = kList, .items = kBitItems, .attribute = "Bit", .whenMissing = ""},
     {.header = 1936, .hint = 1957, .width = 90, .colour = kPink, .editor = kText, .attribute = "NumBits", .whenMissing = ""},
-    {.header = 1937, .hint = 1958, .width = 120, .colour = kYellow, .editor = kText, .attribute = "Description", .whenMissing = ""},
+    {.header = 1937, .hint = 1958, .width = 120, .colour = kYellow, .editor = kText, .attribute = "Description", .whenMissing = "", .maxLength = kDescriptionLimit},
     {.header = 1982, .hint = 1984, .width = 90, .colour = kYellow, .editor = kList, .items = kConversions, .attribute = "Conversion", .whenMissing = "None"},
     {.header = 1938, .hint = 1959, .width = 200, .colour = kWhite, .editor = kText, .attribute = "Mnemonic", .whenMissing = ""},
 };
@@ -61,31 +61,39 @@ constexpr ColumnDef kWriteColumns[S::kWriteColumns] = {
 // An object is in use when its Enable is "Y" in either letter case.
 constexpr EnableRule kEnabled{.column = 1, .trim = false, .ignoreCase = true};
 
+// Both grids have the cell helpers, and no row-number click.
 constexpr GridDef kGrids[] = {
-    {"ACG_SNMP_Read", "TS_SNMP_Read", 1908, "SNMP_Trap_Read", S::kRows, kReadColumns, S::RdCommunity, kEnabled, true, 1975, 1960},
-    {"ACG_SNMP_Write", "TS_SNMP_Write", 1909, "SNMP_Trap_Write", S::kRows, kWriteColumns, S::WrCommunity, kEnabled, true, 1975, 1960},
+    {.name = "ACG_SNMP_Read", .tabName = "TS_SNMP_Read", .tabText = 1908, .section = "SNMP_Trap_Read",
+     .rows = S::kRows, .columns = kReadColumns, .keyColumn = S::RdCommunity, .enable = kEnabled,
+     .insertMarksFirst = true, .deleteQuestion = 1975, .errorPrefix = 1960, .cellHelpers = true},
+    {.name = "ACG_SNMP_Write", .tabName = "TS_SNMP_Write", .tabText = 1909, .section = "SNMP_Trap_Write",
+     .rows = S::kRows, .columns = kWriteColumns, .keyColumn = S::WrCommunity, .enable = kEnabled,
+     .insertMarksFirst = true, .deleteQuestion = 1975, .errorPrefix = 1960, .cellHelpers = true},
 };
+constexpr PageDef kPage{.file = ProjectFile::SnmpTrap, .captionText = 1900, .root = "SNMP_Trap",
+                        .versionComment = "SW_VERSION = 1.000", .grids = kGrids};
 // clang-format on
-
-constexpr PageDef kPage{ProjectFile::SnmpTrap, 1900, "SNMP_Trap", "row", "SW_VERSION = 1.000", kGrids};
 
 // What the checks of the two grids differ in: columns and texts.
 struct Steps {
     int type, position, bit, numBits, description, conversion;
-    int community, typeText, positionText, bitText, stringBitText, intBitsText, stringBytesText, descriptionText,
-        longText, conversionText;
+    int community, communityLongText, typeText, positionText, bitText, stringBitText, intBitsText, stringBytesText,
+        descriptionText, longText, conversionText;
     bool readGrid;
 };
 constexpr Steps kReadSteps{S::RdType, S::RdPosition, S::RdBit, S::RdNumBits, S::RdDescription, S::RdConversion,
-                           1976, 1961, 1963, 1964, 1965, 1966, 1967, 1977, msg::kSnmpReadDescriptionLong, 1985, true};
+                           1976, msg::kSnmpReadCommunityLong, 1961, 1963, 1964, 1965, 1966, 1967, 1977,
+                           msg::kSnmpReadDescriptionLong, 1985, true};
 constexpr Steps kWriteSteps{S::WrType, S::WrPosition, S::WrBit, S::WrNumBits, S::WrDescription, S::WrConversion,
-                            1978, 1969, 1970, 1971, 1972, 1973, 1974, 1979, msg::kSnmpWriteDescriptionLong, 1986,
-                            false};
+                            1978, msg::kSnmpWriteCommunityLong, 1969, 1970, 1971, 1972, 1973, 1974, 1979,
+                            msg::kSnmpWriteDescriptionLong, 1986, false};
 
 bool isIntType(std::string_view type) { return equalsIgnoringCase(type, "INT"); }
 
 std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
     if (Check_Error_CommName_Desc(g.text(r, S::RdCommunity), 0)) return RowFailure{s.community};
+    // The column's limit: the editor takes no more, a longer name from a file stops here.
+    if (g.text(r, S::RdCommunity).size() > kMaxCommunityName) return RowFailure{s.communityLongText};
     if (trimmed(g.text(r, s.type)).empty()) return RowFailure{s.typeText};
     const bool isInt = isIntType(g.text(r, s.type));
     if (s.readGrid && g.text(r, S::RdOnTimer) == "Y" && !intInRange(g.text(r, S::RdTime), 1, 1000000000))
@@ -113,6 +121,11 @@ std::string lowered(std::string_view text) {
 
 } // namespace
 
+int nameClashText(const NameClash& clash) {
+    if (clash.reserved) return clash.list == 0 ? msg::kSnmpReadNameReserved : msg::kSnmpWriteNameReserved;
+    return clash.list == 0 ? msg::kSnmpReadNameTaken : msg::kSnmpWriteNameTaken;
+}
+
 bool Check_Error_CommName_Desc(std::string_view str, int Check_Type) {
     const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
@@ -137,10 +150,17 @@ std::vector<std::string> mibObjectNames(const std::vector<std::string>& descript
 std::optional<NameClash> firstNameClash(const std::vector<std::string>& readNames,
                                         const std::vector<std::string>& writeNames) {
     // Descriptors of a MIB module must differ in more than letter case, so every name is
-    // compared in lower case.
-    std::set<std::string> taken = {"enterprises", "identity", "tarvix",      "gateway",   "application",
-                                   "data",        "hellostring", "countin",  "countout",  "bufferin",
-                                   "bufferinval", "bufferout", "bufferoutval", "traps",   "trapsval"};
+    // compared in lower case. A module may not define a name of SNMPv2-SMI again, whether
+    // it imports it or not: compilers take it for a redefinition.
+    static const std::set<std::string> kSmiNames = {
+        "iso",          "org",          "dod",          "internet",         "directory",   "mgmt",
+        "mib-2",        "transmission", "experimental", "private",          "enterprises", "security",
+        "snmpv2",       "snmpdomains",  "snmpproxys",   "snmpmodules",      "zerodotzero", "integer32",
+        "ipaddress",    "counter32",    "gauge32",      "unsigned32",       "timeticks",   "opaque",
+        "counter64",    "objectname",   "notificationname", "extutctime"};
+    std::set<std::string> taken = {"identity",    "tarvix",    "gateway",      "application", "data",
+                                   "hellostring", "countin",   "countout",     "bufferin",    "bufferinval",
+                                   "bufferout",   "bufferoutval", "traps",     "trapsval"};
     for (int k = 1; k <= 8; ++k) {
         taken.insert("bufferinblk" + std::to_string(k));
         taken.insert("bufferoutblk" + std::to_string(k));
@@ -148,8 +168,11 @@ std::optional<NameClash> firstNameClash(const std::vector<std::string>& readName
     for (std::size_t i = 1; i <= readNames.size(); ++i) taken.insert("trapval" + std::to_string(i));
     const std::vector<std::string>* lists[] = {&readNames, &writeNames};
     for (int l = 0; l < 2; ++l)
-        for (std::size_t i = 0; i < lists[l]->size(); ++i)
-            if (!taken.insert(lowered((*lists[l])[i])).second) return NameClash{l, i};
+        for (std::size_t i = 0; i < lists[l]->size(); ++i) {
+            std::string name = lowered((*lists[l])[i]);
+            if (kSmiNames.count(name)) return NameClash{l, i, true};
+            if (!taken.insert(std::move(name)).second) return NameClash{l, i};
+        }
     return std::nullopt;
 }
 
@@ -221,7 +244,7 @@ std::optional<CheckMessage> SnmpTrap::Controllo_dati() const {
     if (const auto clash = firstNameClash(mibObjectNames(descriptions[Read], true),
                                           mibObjectNames(descriptions[Write], false))) {
         CheckMessage m;
-        m.textIndex = clash->list == 0 ? msg::kSnmpReadNameTaken : msg::kSnmpWriteNameTaken;
+        m.textIndex = nameClashText(*clash);
         m.prefixText = 1960;
         m.row = rows[clash->list][clash->index];
         return m;

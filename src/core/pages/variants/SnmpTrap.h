@@ -49,24 +49,34 @@ bool Check_Error_CommName_Desc(std::string_view str, int Check_Type);
 // "bufferoutval" and the object's number when it is empty.
 std::vector<std::string> mibObjectNames(const std::vector<std::string>& descriptions, bool read);
 
-// Where an object name would break the MIB: it equals a name of the module's own (fixed or
-// generated for `readCount` read objects) or another object's name apart from letter case.
-// The read names come first; `list` is 0 for read, 1 for write.
+// Where an object name would break the MIB: it equals, letter case aside, a name that the
+// module imports from SNMPv2-SMI or that SNMPv2-SMI defines (`reserved`), a name of the
+// module's own (fixed or generated for the read objects) or another object's name. The
+// read names come first; `list` is 0 for read, 1 for write.
 struct NameClash {
     int list;
     std::size_t index;
+    bool reserved = false;
 };
 std::optional<NameClash> firstNameClash(const std::vector<std::string>& readNames,
                                         const std::vector<std::string>& writeNames);
+// The message text of a clash, without the row.
+int nameClashText(const NameClash& clash);
 
-// The longest description: the column's limit, well below the 64 characters a MIB name may have.
+// The longest description and community name: the columns' limit, well below the 64
+// characters a MIB name may have.
 inline constexpr std::size_t kMaxDescription = 15;
+inline constexpr std::size_t kMaxCommunityName = 15;
 
 namespace msg {
 inline constexpr int kSnmpReadNameTaken = 2688;
 inline constexpr int kSnmpWriteNameTaken = 2689;
 inline constexpr int kSnmpReadDescriptionLong = 2691;
 inline constexpr int kSnmpWriteDescriptionLong = 2692;
+inline constexpr int kSnmpReadCommunityLong = 10053;
+inline constexpr int kSnmpWriteCommunityLong = 10054;
+inline constexpr int kSnmpReadNameReserved = 10055;
+inline constexpr int kSnmpWriteNameReserved = 10056;
 } // namespace msg
 
 } // namespace telvari::variants

@@ -33,6 +33,7 @@ TablePage::TablePage(const PageDef& def) : def_(def) {
             const ColumnDef& col = g.columns[static_cast<std::size_t>(c)];
             grid.setEditor(c, col.editor, {col.items.begin(), col.items.end()});
             if (col.hidden) grid.setHidden(c, true);
+            grid.setMaxLength(c, col.maxLength);
         }
     }
     reset();
@@ -66,6 +67,8 @@ void TablePage::reset() {
         }
     }
 }
+
+void TablePage::readProject(const ProjectFiles&) {}
 
 void TablePage::loadedRow(std::size_t, int, const pugi::xml_node&) {}
 

@@ -8,6 +8,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,7 +33,7 @@ struct ColumnDef {
     int header = -1;     // text index of the header cell
     int hint = -1;       // text index of the header's hint; none when negative
     int width = 64;
-    std::uint32_t colour = 0; // RGB of the cells; 0 is the window's own
+    std::uint32_t colour = 0; // RGB of the cells (common/CellColours.h); 0 is the window's own
     CellEditor editor = CellEditor::Text;
     std::span<const std::string_view> items = {}; // fixed items of a list editor
     bool hidden = false;
@@ -40,7 +43,47 @@ struct ColumnDef {
     const char* whenMissing = nullptr;
     const char* initial = "";        // the cell after a reset
     const char* savedAs = nullptr;   // written in place of the cell's text
+    int maxLength = 0;               // the most characters the cell's editor takes; 0: no limit
 };
+
+// The editors by short names, for the column tables.
+namespace editor {
+inline constexpr CellEditor kText = CellEditor::Text, kList = CellEditor::PickList, kEdit = CellEditor::EditList,
+                            kCheck = CellEditor::DataCheckBox, kNumbers = CellEditor::ReadOnly;
+} // namespace editor
+
+// The items of a start-bit list.
+inline constexpr std::string_view kBitItems[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
+
+// The attributes of the runs of data-byte columns that several pages have.
+inline constexpr const char* kByteAttributes[] = {"Byte1", "Byte2", "Byte3", "Byte4",
+                                                  "Byte5", "Byte6", "Byte7", "Byte8"};
+inline constexpr const char* kAddressAttributes[] = {"Address_B1", "Address_B2", "Address_B3", "Address_B4",
+                                                     "Address_B5", "Address_B6", "Address_B7", "Address_B8"};
+
+// `Count` columns alike but for their number k = 0 .. Count - 1: each is `first` with header
+// and hint text k further on (a missing hint stays missing) and attribute k of `attributes`.
+template <std::size_t Count>
+constexpr std::array<ColumnDef, Count> columnRun(ColumnDef first, const char* const (&attributes)[8]) {
+    static_assert(Count <= 8);
+    std::array<ColumnDef, Count> run{};
+    for (std::size_t k = 0; k < Count; ++k) {
+        run[k] = first;
+        run[k].header = first.header + static_cast<int>(k);
+        if (first.hint >= 0) run[k].hint = first.hint + static_cast<int>(k);
+        run[k].attribute = attributes[k];
+    }
+    return run;
+}
+
+// The columns of a grid from its parts in order: single columns and runs.
+template <std::size_t... N>
+constexpr std::array<ColumnDef, (N + ...)> joinColumns(const std::array<ColumnDef, N>&... parts) {
+    std::array<ColumnDef, (N + ...)> out{};
+    std::size_t at = 0;
+    ((std::copy(parts.begin(), parts.end(), out.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+    return out;
+}
 
 // When a row is switched on, by its Enable cell: "Y" after trimming and/or letter case
 // folding, as each page has it. Without a column every row is switched on.
@@ -52,27 +95,33 @@ struct EnableRule {
 
 // One grid of a table page and its part of the file.
 struct GridDef {
-    const char* name;          // the grid's object name
-    const char* tabName;       // the tab sheet's object name; none for a page of one grid
-    int tabText = -1;          // text index of the tab caption
-    const char* section;       // element holding the rows; none: the rows lie under the root
-    int rows;                  // data rows, the header row aside
-    std::span<const ColumnDef> columns;
-    int keyColumn;             // the list of rows ends at the first blank key cell; none: every row is in it
-    EnableRule enable;
-    bool insertMarksFirst;     // Insert Row puts "Y" into column 1 of the opened row
-    int deleteQuestion;        // text index of the delete question; the row number follows
-    int errorPrefix;           // text index before the row number of a check message
+    const char* name = nullptr;    // the grid's object name
+    const char* tabName = nullptr; // the tab sheet's object name; none for a page of one grid
+    int tabText = -1;              // text index of the tab caption
+    const char* section = nullptr; // element holding the rows; none: the rows lie under the root
+    int rows = 0;                  // data rows, the header row aside
+    std::span<const ColumnDef> columns = {};
+    int keyColumn = -1;            // the list of rows ends at the first blank key cell; none: every row is in it
+    EnableRule enable = {};
+    bool insertMarksFirst = false; // Insert Row puts "Y" into column 1 of the opened row
+    int deleteQuestion = -1;       // text index of the delete question; the row number follows
+    int errorPrefix = -1;          // text index before the row number of a check message
+    // The cell helpers: Enter moves on to the next cell and a double-click on a header cell
+    // fits its column, each when the user's option for it is on.
+    bool cellHelpers = false;
+    bool rowClick = false;         // a click on a row number selects the row
 };
 
 // The page's file and grids.
 struct PageDef {
-    ProjectFile file;
-    int captionText;            // the window caption, which also names the page in messages
-    const char* root;           // written as the root; any first element is read as it
-    const char* rowElement;
-    const char* versionComment; // written after the root when set
-    std::span<const GridDef> grids;
+    ProjectFile file = {};
+    int captionText = -1;                 // the window caption, which also names the page in messages
+    const char* root = nullptr;           // written as the root; any first element is read as it
+    const char* rowElement = "row";
+    const char* versionComment = nullptr; // written after the root when set
+    std::span<const GridDef> grids = {};
+
+    const char* fileName() const { return kProjectFileNames[static_cast<std::size_t>(file)]; }
 };
 
 // The items of a list of positions: `first` followed by "0" to count - 1.
@@ -115,6 +164,9 @@ public:
 
     // Every row numbered and at its initial values.
     void reset();
+    // Takes from the project's other files what the page's rows depend on (a mode, the items
+    // of a list), before its own file is read; nothing on most pages.
+    virtual void readProject(const ProjectFiles& files);
     // Resets the grids and reads `file` over them; a missing file leaves the reset.
     virtual Status load(const std::filesystem::path& file);
     // Every grid up to its first blank key, switched-off rows included.

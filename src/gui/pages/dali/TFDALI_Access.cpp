@@ -1,6 +1,7 @@
 #include "pages/dali/TFDALI_Access.h"
 
 #include "app/Shell.h"
+#include "common/CellColours.h"
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "common/Look.h"
@@ -31,13 +32,14 @@ struct ColumnLook {
 };
 
 constexpr ColumnLook kDeviceLooks[kDeviceColumns] = {{200, 0}, {90, 0, true}, {90, 0, true}, {190, 0}};
+using namespace colour;
 constexpr ColumnLook kRuleLooks[kRuleColumns] = {
-    {40, 0},        {50, 0xFFD8B0, true}, {80, 0xE0FAFE}, {120, 0xE0FAFE}, {80, 0xE0FAFE},
-    {60, 0xE0FAFE}, {70, 0xA8FFA8},       {70, 0xA8FFA8}, {70, 0xA8FFA8},  {70, 0xD5D5FF},
-    {70, 0xFCD6F4}, {70, 0xFCD6F4},       {130, 0xFFFFFF}};
-constexpr ColumnLook kFunctionLooks[kFunctionColumns] = {{40, 0},        {140, 0xE0FAFE}, {140, 0xA8FFA8},
-                                                         {140, 0xA8FFA8}, {140, 0xFFFFA8}, {140, 0xFFFFA8},
-                                                         {140, 0xFFD8B0}, {200, 0}};
+    {40, 0},       {50, kOrange, true}, {80, kBlue},  {120, kBlue}, {80, kBlue},
+    {60, kBlue},   {70, kGreen},        {70, kGreen}, {70, kGreen}, {70, kLilac},
+    {70, kPink},   {70, kPink},         {130, kWhite}};
+constexpr ColumnLook kFunctionLooks[kFunctionColumns] = {{40, 0},        {140, kBlue},    {140, kGreen},
+                                                         {140, kGreen},  {140, kYellow},  {140, kYellow},
+                                                         {140, kOrange}, {200, 0}};
 
 template <std::size_t N>
 void applyLooks(GridView* view, const ColumnLook (&looks)[N]) {
@@ -95,8 +97,10 @@ void TFDALI_Access::createControls() {
     }
 
     ACG_DALI_Device = makeGrid(tabs[SelectDevice], "ACG_DALI_Device", page_.devices, false);
-    // The Enter jump and the column sizing serve the rules and functions grids only.
+    // The Enter jump, the column sizing and the row-number click serve the rules and
+    // functions grids only.
     ACG_DALI_Device->setCellHelpers(false);
+    ACG_DALI_Device->setRowClick(false);
     applyLooks(ACG_DALI_Device, kDeviceLooks);
     PM_MinMax_Value = new QMenu(this);
     PM_MinMax_Value->setObjectName(QStringLiteral("PM_MinMax_Value"));

@@ -3,6 +3,7 @@
 #include "app/Shell.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "common/TypingLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,8 +17,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace telvari::gui {
 
 using namespace pargen;
@@ -27,47 +26,6 @@ namespace {
 constexpr int kNameTypingLimit = 15;
 constexpr int kButtonWidth = 112;
 constexpr int kButtonHeight = 28;
-
-// Keeps what the user puts into an edit (typing, pasting, dropping, an input method) within
-// `limit` characters: of an insertion, only the part that fits is kept. Text set by the
-// program is not cut, so a longer name read from a file is shown and saved as it is; the
-// user can shorten it but not lengthen it.
-class TypingLimit final : public QObject {
-public:
-    TypingLimit(QLineEdit* edit, int limit) : QObject(edit), edit_(edit), limit_(limit), current_(edit->text()) {
-        // The edit's own text rather than the signal's: a cut made while the edit is still
-        // announcing the change is followed by the announcement of the uncut text.
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            previous_ = current_;
-            current_ = edit_->text();
-        });
-        connect(edit, &QLineEdit::textEdited, this, &TypingLimit::edited);
-    }
-
-private:
-    void edited(const QString& text) {
-        // Whichever of the two signals came first, `before` is the text before this edit.
-        const QString before = text == current_ ? previous_ : current_;
-        const qsizetype allowed = std::max<qsizetype>(limit_, before.size());
-        if (text.size() <= allowed) return;
-        // The insertion is what lies between the common start and the common end.
-        qsizetype head = 0;
-        while (head < before.size() && head < text.size() && before[head] == text[head]) ++head;
-        qsizetype tail = 0;
-        while (tail < before.size() - head && tail < text.size() - head &&
-               before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
-            ++tail;
-        const qsizetype inserted = text.size() - head - tail;
-        const qsizetype kept = std::max<qsizetype>(0, inserted - (text.size() - allowed));
-        edit_->setText(text.left(head + kept) + text.right(tail));
-        edit_->setCursorPosition(static_cast<int>(head + kept));
-    }
-
-    QLineEdit* edit_;
-    int limit_;
-    QString current_;
-    QString previous_;
-};
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, int width) {
     auto* edit = new QLineEdit(parent);

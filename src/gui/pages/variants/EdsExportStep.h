@@ -19,7 +19,8 @@ class EdsExportStep final : public QObject {
 public:
     EdsExportStep(Shell& shell, Prompter& prompter, QWidget* parent);
 
-    // The save dialog in the project folder, then the export; nothing when cancelled.
+    // The save dialog in the project folder, proposing the project's name with ".eds" (added
+    // to a name typed without an ending), then the export; nothing when cancelled.
     void Build_EDS_File();
 
 private:

@@ -9,9 +9,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 namespace telvari::gui {
 
@@ -19,26 +17,15 @@ using variants::BACnetAccess;
 
 namespace {
 
-// Copy Row and Paste Row keep their English captions; no button has a hint. The page is
-// narrower on a screen that could not show it whole.
-constexpr TableFormLayout kWide{"FBACnetAccess", 1305, 420, 1401, "PageControl1",
-                                {1402, 1403, 1404, 1405, -1, -1}, {-1, -1, -1, -1, -1, -1}};
-constexpr TableFormLayout kNarrow{"FBACnetAccess", 1000, 420, 1401, "PageControl1",
-                                  {1402, 1403, 1404, 1405, -1, -1}, {-1, -1, -1, -1, -1, -1}};
-
-const TableFormLayout& layoutForScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->geometry().width() < 1271 ? kNarrow : kWide;
-}
-
 QString openEdeFile(QWidget* parent, const QString& folder) {
     return QFileDialog::getOpenFileName(parent, QString(), folder, QStringLiteral("BACnet EDE File (*.csv)"));
 }
 
 } // namespace
 
-TFBACnetAccess::TFBACnetAccess(Shell& shell, Prompter& prompter, QWidget* parent)
-    : TableForm(shell, prompter, std::make_unique<BACnetAccess>(), layoutForScreen(), parent),
+TFBACnetAccess::TFBACnetAccess(Shell& shell, Prompter& prompter, std::unique_ptr<BACnetAccess> page,
+                               const variants::PageWindow& window, QWidget* parent)
+    : TableForm(shell, prompter, std::move(page), window, parent),
       // A sibling rather than a child, so the page's controls are the page's alone.
       importDialog_(std::make_unique<TFImportEDEFile>(shell, prompter, parent)), chooseFile_(openEdeFile) {}
 
@@ -70,12 +57,8 @@ void TFBACnetAccess::showMode() {
 }
 
 void TFBACnetAccess::beforeLoad() {
-    BACnetAccess& page = values();
-    const std::optional<int> mode = BACnetAccess::modeOf(shell().files[ProjectFile::ParGen]);
-    page.setMode(mode.value_or(BACnetAccess::kIpMode));
     showMode();
-    page.Prepare_Devices_Position_Columns(shell().files[ProjectFile::Dali2Access]);
-    if (!mode) errorAfterPaint(qs(shell().texts[1457]));
+    if (!values().modeKnown()) errorAfterPaint(qs(shell().texts[1457]));
 }
 
 void TFBACnetAccess::Btn_Import_CSVClick() {

@@ -20,10 +20,11 @@ public:
     // Asks for the EDE file to import, starting in `folder`; empty when cancelled.
     using FileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
-    TFBACnetAccess(Shell& shell, Prompter& prompter, QWidget* parent = nullptr);
+    TFBACnetAccess(Shell& shell, Prompter& prompter, std::unique_ptr<variants::BACnetAccess> page,
+                   const variants::PageWindow& window, QWidget* parent = nullptr);
     ~TFBACnetAccess() override;
 
-    variants::BACnetAccess& values() { return static_cast<variants::BACnetAccess&>(model()); }
+    variants::BACnetAccess& values() { return static_cast<variants::BACnetAccess&>(TableForm::values()); }
     TFImportEDEFile& importDialog() { return *importDialog_; }
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     // The folder the file dialog starts in: the last EDE file's, for the run.

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kClientWidth = 863;
 constexpr int kClientHeight = 337;
+const QColor kRefusedColour(0xFF, 0xC8, 0xC8);
 constexpr int kColumnWidths[EdeImportTable::kColumns] = {40, 50, 45, 45, 170, 80, 70, 250, 85};
 
 } // namespace
@@ -55,10 +56,22 @@ void TFImportEDEFile::createControls() {
     ACG = new GridView(shell_, prompter_, table_.grid, RowFamily::Plain, this);
     ACG->setObjectName(QStringLiteral("ACG"));
     ACG->setGeometry(0, top, kClientWidth, kClientHeight - kButtonBandHeight - top);
+    // A list to tick: no Enter jump, no column sizing, no row-number click.
+    ACG->setCellHelpers(false);
+    ACG->setRowClick(false);
     for (int c = 0; c < EdeImportTable::kColumns; ++c) {
         const bool box = (c >= EdeImportTable::Import && c <= EdeImportTable::Write) || c == EdeImportTable::Commandable;
         ACG->setColumnLook(c, kColumnWidths[c], QColor(), box ? Qt::AlignCenter : Qt::Alignment());
     }
+    // An object whose instance the page cannot take is marked where the instance shows.
+    ACG->gridModel().setCellColours([this](int row, int col) {
+        return col == EdeImportTable::Instance && table_.instanceRefused(row) ? kRefusedColour : QColor();
+    });
+    ACG->gridModel().setCellHints([this](int row, int col) {
+        if (col != EdeImportTable::Instance || !table_.instanceRefused(row)) return QString();
+        const std::string instance[] = {std::string(table_.grid.text(row, col))};
+        return qs(formatArgs(shell_.texts[variants::edeText::kInstanceHint], instance));
+    });
     connect(&ACG->gridModel(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 // Only a click on a box tells the model one cell's check state.
@@ -111,10 +124,9 @@ void TFImportEDEFile::FormShow() {
 
 void TFImportEDEFile::ACGCheckBoxClick(int row, int col) {
     if (col < EdeImportTable::Import || col > EdeImportTable::Write) return;
-    if (!table_.ACGCheckBoxClick(row, col)) {
+    if (const std::optional<CheckMessage> refused = table_.ACGCheckBoxClick(row, col)) {
         ACG->gridModel().gridRowsChanged(row, row);
-        const TextTable& t = shell_.texts;
-        prompter_.error(this, qs(t[1613] + std::to_string(row) + t[1614]));
+        prompter_.error(this, qs(refused->format(shell_.texts)));
     }
 }
 

@@ -6,10 +6,15 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace telvari::gui {
 
@@ -30,15 +35,29 @@ QStringList toQt(const std::vector<std::string>& texts) {
     return out;
 }
 
+// The width the window manager's frame adds to a window, as a window already on the screen
+// shows it: `window` itself, or else the window that owns it; 0 while neither is shown.
+int frameWidth(const QWidget* window) {
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w->isVisible()) return w->frameGeometry().width() - w->width();
+    return 0;
+}
+
+int availableWidth(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() : 0;
+}
+
 } // namespace
 
-TableForm::TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<TablePage> page, const TableFormLayout& layout,
+TableForm::TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<TablePage> page, const PageWindow& window,
                      QWidget* parent)
-    : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter), page_(std::move(page)), layout_(layout),
-      copied_(page_->gridCount(), false) {
-    setObjectName(QString::fromLatin1(layout.objectName));
+    : PageDialog(shell.texts, prompter, parent), shell_(shell), prompter_(prompter), page_(std::move(page)),
+      window_(window), copied_(page_->gridCount(), false) {
+    setObjectName(QString::fromLatin1(window.objectName));
     applyWindowLook(this);
-    makeFixedDialogFrame(this, layout.clientWidth, layout.clientHeight);
+    makeFixedDialogFrame(this, window.width, window.height);
+    if (window.sizeable) makeSizeable();
 }
 
 TableForm::~TableForm() {
@@ -50,53 +69,80 @@ TableForm::~TableForm() {
 }
 
 void TableForm::buildOnFirstShow() {
+    // The screen a fixed window will stand on is known now, and the frame of the window it
+    // opens over; a sizeable one is the user's to size.
+    if (!window_.sizeable) setFixedSize(window_.clientWidth(frameWidth(this), availableWidth(this)), window_.height);
     createControls();
     Set_Lang();
 }
 
 void TableForm::createControls() {
-    const int width = layout_.clientWidth;
-    L_SW_Desc = makeTitleBand(this, width).desc;
-    const QRect area(0, kTitleBandHeight, width, layout_.clientHeight - kTitleBandHeight - kButtonBandHeight);
+    const TitleBand title = makeTitleBand(this, width());
+    titleBand_ = title.band;
+    L_SW_Desc = title.desc;
 
     const bool tabbed = page_->gridCount() > 1;
     if (tabbed) {
         tabs_ = new QTabWidget(this);
-        tabs_->setObjectName(QString::fromLatin1(layout_.pageControl));
-        tabs_->setGeometry(area);
+        tabs_->setObjectName(QString::fromLatin1(window_.pageControl));
     }
     for (std::size_t g = 0; g < page_->gridCount(); ++g) {
         const GridDef& def = page_->gridDef(g);
         QWidget* holder = this;
-        QRect where = area;
         if (tabbed) {
             holder = new QWidget(tabs_);
             holder->setObjectName(QString::fromLatin1(def.tabName));
             tabs_->addTab(holder, QString());
-            // The tab bar and the frame take their share of the control.
-            where = QRect(0, 0, area.width() - 6, area.height() - 28);
         }
         auto* view = new GridView(shell_, prompter_, page_->grid(g), RowFamily::Plain, holder);
         view->setObjectName(QString::fromLatin1(def.name));
-        view->setGeometry(where);
+        view->setCellHelpers(def.cellHelpers);
+        view->setRowClick(def.rowClick);
         if (def.enable.column >= 0)
             view->gridModel().setCheckReading(def.enable.column, [this, g](int row) { return page_->switchedOn(g, row); });
         views_.push_back(view);
         applyColumnLooks(g);
-        viewCreated(g, *view);
     }
 
-    QFrame* band = makeButtonBand(this, width, layout_.clientHeight);
+    QFrame* band = makeButtonBand(this, width(), height());
     void (TableForm::*const handlers[kButtons])() = {&TableForm::Btn_OKClick,     &TableForm::reject,
                                                      &TableForm::Btn_DelRowClick, &TableForm::Btn_InsRowClick,
                                                      &TableForm::Btn_CopyRowClick, &TableForm::Btn_PasteRowClick};
-    for (int b = 0; b < kButtons; ++b) {
-        if (layout_.buttonTexts[b] == TableFormLayout::kAbsent) continue;
+    for (int b = 0; b < window_.buttons.shown; ++b) {
         buttons_[b] = makeButton(band, kButtonNames[b], 16 + 118 * b, 6, kButtonWidth, kButtonHeight);
         buttons_[b]->setText(QString::fromLatin1(kButtonCaptions[b]));
         connect(buttons_[b], &QPushButton::clicked, this, handlers[b]);
     }
     addBandButtons(band, 16 + 118 * kButtons);
+    buttonBand_ = band;
+    placeControls();
+}
+
+void TableForm::placeControls() {
+    const int w = width(), h = height();
+    titleBand_->setGeometry(0, 0, w, kTitleBandHeight);
+    buttonBand_->setGeometry(0, h - kButtonBandHeight, w, kButtonBandHeight);
+    const QRect area(0, kTitleBandHeight, w, h - kTitleBandHeight - kButtonBandHeight);
+    if (!tabs_) {
+        views_.front()->setGeometry(area);
+        return;
+    }
+    tabs_->setGeometry(area);
+    // The tab bar and the frame take their share of the control.
+    for (GridView* v : views_) v->setGeometry(0, 0, area.width() - 6, area.height() - 28);
+}
+
+void TableForm::makeSizeable() {
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    // As narrow as the band's six buttons allow, as high as the page was laid out.
+    setMinimumSize(std::min(16 + 118 * kButtons - 8 + 16, window_.width), window_.height);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(window_.width, window_.height);
+}
+
+void TableForm::resizeEvent(QResizeEvent* event) {
+    PageDialog::resizeEvent(event);
+    if (buttonBand_) placeControls();
 }
 
 void TableForm::applyColumnLooks(std::size_t g) {
@@ -108,8 +154,6 @@ void TableForm::applyColumnLooks(std::size_t g) {
     }
 }
 
-void TableForm::viewCreated(std::size_t, GridView&) {}
-
 void TableForm::addBandButtons(QFrame*, int) {}
 
 void TableForm::beforeLoad() {}
@@ -118,12 +162,13 @@ void TableForm::Set_Lang() {
     if (!built()) return;
     const TextTable& t = shell_.texts;
     setWindowTitle(qs(t[page_->definition().captionText]));
-    L_SW_Desc->setText(qs(t[layout_.descText]));
+    L_SW_Desc->setText(qs(t[window_.descText]));
     L_SW_Desc->adjustSize();
+    const BandButtons& band = window_.buttons;
     for (int b = 0; b < kButtons; ++b) {
         if (!buttons_[b]) continue;
-        if (layout_.buttonTexts[b] >= 0) buttons_[b]->setText(qs(t[layout_.buttonTexts[b]]));
-        if (layout_.buttonHints[b] >= 0) buttons_[b]->setToolTip(hintText(t[layout_.buttonHints[b]]));
+        if (b < band.captioned) buttons_[b]->setText(qs(t[band.firstCaption + b]));
+        if (band.firstHint >= 0) buttons_[b]->setToolTip(hintText(t[band.firstHint + b]));
     }
     page_->setTexts(t);
     for (std::size_t g = 0; g < views_.size(); ++g) {
@@ -140,6 +185,7 @@ void TableForm::showEvent(QShowEvent* event) {
 }
 
 void TableForm::FormShow() {
+    page_->readProject(shell_.files);
     beforeLoad();
     std::vector<int> rows;
     for (std::size_t g = 0; g < views_.size(); ++g) rows.push_back(page_->grid(g).rowCount());
@@ -206,7 +252,7 @@ bool TableForm::confirmSave() {
             d && !prompter_.confirm(this, qs(page_->droppedQuestion(g, *d, t))))
             return false;
     // A file the page could not read in full may still be repaired by hand.
-    const std::string file[] = {kProjectFileNames[static_cast<std::size_t>(page_->definition().file)]};
+    const std::string file[] = {page_->definition().fileName()};
     return !unreadable_ || prompter_.confirm(this, qs(formatArgs(t[msg::kReplaceIncomplete], file)));
 }
 

@@ -2,9 +2,11 @@
 
 #include "common/PageDialog.h"
 #include "common/LanguageForm.h"
+#include "pages/variants/PageRegistry.h"
 #include "pages/variants/TablePage.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -22,31 +24,18 @@ namespace telvari::gui {
 class GridView;
 class Prompter;
 
-// The window of a table page: its size, texts and the captions of its band buttons.
-struct TableFormLayout {
-    const char* objectName;
-    int clientWidth;
-    int clientHeight;
-    int descText;            // L_SW_Desc
-    const char* pageControl; // object name of the tab control of a page with several grids
-    // OK, Cancel, Delete Row, Insert Row, Copy Row, Paste Row: caption and hint text indices;
-    // a negative caption keeps the English one (kAbsent leaves the button out), a negative
-    // hint gives none.
-    std::array<int, 6> buttonTexts;
-    std::array<int, 6> buttonHints;
-    static constexpr int kAbsent = -2;
-};
-
 // A page of rows saved as XML attributes: the title band, one grid per tab (or one grid
 // alone), and the band buttons OK, Cancel, Delete Row, Insert Row, Copy Row and Paste Row.
-// The core model reads, checks and writes; the form shows its grids and routes the buttons.
+// The core model reads, checks and writes; the form shows its grids, as their definitions
+// say, and routes the buttons. The window is the page's declaration in the registry.
 class TableForm : public PageDialog, public LanguageForm {
     Q_OBJECT
 public:
     enum Button { Ok, Cancel, DelRow, InsRow, CopyRow, PasteRow, kButtons };
+    static_assert(kButtons == variants::BandButtons::kCount);
 
     TableForm(Shell& shell, Prompter& prompter, std::unique_ptr<variants::TablePage> page,
-              const TableFormLayout& layout, QWidget* parent = nullptr);
+              const variants::PageWindow& window, QWidget* parent = nullptr);
     ~TableForm() override;
 
     void Set_Lang() override;
@@ -59,7 +48,7 @@ public:
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
 
-    variants::TablePage& model() { return *page_; }
+    variants::TablePage& values() { return *page_; }
     // Whether a row was copied on grid g since the page was opened.
     bool copied(std::size_t g) const { return copied_.at(g); }
     // The grid of the tab in front.
@@ -67,21 +56,25 @@ public:
 
 protected:
     void buildOnFirstShow() override;
-    // The view of grid g, once the controls are built.
-    GridView& gridView(std::size_t g) { return *views_.at(g); }
-    // Called once for the view of each grid g, after its columns are laid out.
-    virtual void viewCreated(std::size_t g, GridView& view);
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Hooks of pages that need more than the table: buttons of their own in the band from
-    // `left` on, and what must be settled before the file is read at each opening.
+    // `left` on, and what must be shown before the file is read at each opening, once the
+    // page has read the project's other files.
     virtual void addBandButtons(QFrame* band, int left);
     virtual void beforeLoad();
     Shell& shell() { return shell_; }
     Prompter& prompter() { return prompter_; }
+    // The view of grid g, once the controls are built.
     GridView& view(std::size_t g) { return *views_.at(g); }
 
 private:
+    // Lets the user resize the window (it opens at its declared size); the grids follow.
+    void makeSizeable();
     void createControls();
+    // Bands and grids over the window's whole width, the grids taking the height between
+    // the bands.
+    void placeControls();
     // Widths, colours and alignments of grid g's columns.
     void applyColumnLooks(std::size_t g);
     // Asks before OK drops typed rows or replaces a file it could not read in full.
@@ -90,10 +83,12 @@ private:
     Shell& shell_;
     Prompter& prompter_;
     std::unique_ptr<variants::TablePage> page_;
-    const TableFormLayout& layout_;
+    const variants::PageWindow& window_;
     std::vector<bool> copied_;
     bool unreadable_ = false;
 
+    QFrame* titleBand_ = nullptr;
+    QFrame* buttonBand_ = nullptr; // set once the controls are made
     QLabel* L_SW_Desc = nullptr;
     QTabWidget* tabs_ = nullptr; // null on a page of one grid
     std::vector<GridView*> views_;
