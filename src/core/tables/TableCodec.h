@@ -45,10 +45,11 @@ struct Rejection {
 struct TableImport {
     Status failure; // the file cannot be imported at all; nothing else is set
     std::vector<Rejection> rejected;
-    // The values of the file's columns, one entry per grid column of `columns` (indices into
-    // GridTable::columns), for rows 1 .. rows.size(); a row that was rejected is left out
-    // (its grid row keeps what it holds).
+    // The file's columns in its order, as indices into GridTable::columns (its size for a
+    // key the grid has not).
     std::vector<std::size_t> columns;
+    // Rows 1 .. rows.size(): a value per GridTable column (those the file lacks stay empty
+    // and are not applied); a row not taken keeps what its grid row holds.
     std::vector<std::vector<std::string>> rows;
     std::vector<bool> taken;
     long long lines = 0;    // lines of data (records after the keys and the headers)
