@@ -200,6 +200,34 @@ TEST(UpdatePath, LossyConverterStillGetsEverything) {
     EXPECT_NE(s.log.find("no answer, asking again"), std::string::npos) << s.log;
 }
 
+TEST(UpdatePath, WindowOfOneAndFaultyOrSlowLinksStillLoadEverything) {
+    const struct {
+        const char* what;
+        std::vector<std::string> simOptions, updaterOptions;
+        int leastMs = 0;
+    } cases[] = {
+        {"one request at a time", {}, {"--window", "1"}},
+        {"late, lost, doubled and overtaken datagrams",
+         {"--delay-ms", "3", "--drop", "10", "--reorder", "20", "--duplicate", "20", "--seed", "11"},
+         {"--timeout-ms", "100", "--retries", "10"}},
+        // Each operation: Open, Prove and Finish, the firmware's Manifest, and one round trip
+        // per window of writes and of reads: 4 + 3 + 3 for the firmware's 40 blocks, 3 + 1 + 1
+        // for the image's 11.
+        {"a round trip of 20 ms", {"--delay-ms", "20"}, {}, 15 * 20},
+    };
+    for (const auto& c : cases) {
+        Bench s;
+        Simulator sim(s.dir, c.simOptions);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareAndConfiguration, true), c.updaterOptions), 0)
+            << c.what << "\n" << s.log;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.leastMs)) << c.what;
+        const std::string memory = sim.stop();
+        EXPECT_EQ(committedFirmware(memory), s.code) << c.what;
+        EXPECT_EQ(at(memory, 0x66000, 10496), s.bank) << c.what;
+    }
+}
+
 TEST(UpdatePath, SilentConverterFailsClearlyWithinTheTimeOuts) {
     Bench s;
     Simulator sim(s.dir, {"--silent"});

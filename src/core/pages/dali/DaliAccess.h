@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CheckMessage.h"
+#include "common/CheckRun.h"
 #include "common/Grid.h"
 #include "common/GridRows.h"
 #include "common/Status.h"
@@ -115,6 +116,12 @@ public:
 
     // The page's OK check with `separator` as the decimal separator: the first problem.
     std::optional<CheckMessage> Controllo_dati(char separator) const;
+    // The grids of the rules file as a check's findings name them, in the file's order.
+    enum CheckedGrid { FunctionsGrid, RulesGrid };
+    // The same walk, reporting to `run`.
+    void check(CheckRun& run, char separator) const;
+    // The file attribute that holds column `column` of a checked grid; none for column 0.
+    static const char* fileAttribute(CheckedGrid grid, int column);
 
     // Rows 1, 2, ... up to the first whose Function is blank.
     int functionsInUse() const;
@@ -124,6 +131,8 @@ public:
     // 2672: the filled row, the blank key row above it, the filled row again; texts 10038
     // and 10039 for the blank key row itself: the row twice).
     std::vector<CheckMessage> droppedRows() const;
+    // The same, placed on the filled row and its key.
+    std::vector<Finding> droppedFindings() const;
 
     // The function list: "0 - None", then "r - <mnemonic of row r>" for every row.
     std::vector<std::string> Compile_Function() const;
