@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         cli::addExportEdsCommand(app),
         cli::addImportEdeCommand(app),
         cli::addTableCommand(app),
+        cli::addVerifyCommand(app),
     };
 
     try {

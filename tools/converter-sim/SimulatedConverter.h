@@ -16,6 +16,9 @@ namespace telvari::sim {
 
 namespace boot = update::boot;
 
+// The bank type of the configuration image.
+inline constexpr std::uint8_t kConfigurationBank = 2;
+
 struct ConverterConfig {
     std::vector<std::string> protections; // codes the converter accepts
     std::uint16_t maxBlock = boot::kMaxBlock;

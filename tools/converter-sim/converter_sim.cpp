@@ -1,8 +1,10 @@
 // A simulated converter on loopback: the boot loader's side of the update protocol, for
 // trying the whole update path on one machine and for the end-to-end tests.
 #include "BuildFirmwareKey.h"
+#include "SimulatedBacnetDevice.h"
 #include "SimulatedConverter.h"
 
+#include "app/Product.h"
 #include "common/AtomicFile.h"
 #include "image/BankDecoder.h"
 #include "image/BankPrint.h"
@@ -63,6 +65,7 @@ struct Options {
     std::size_t firmwareSize = 65536;
     std::uint32_t firmwareVersion = 1;
     std::string key;
+    int bacnetPort = -1; // none: no BACnet/IP socket
 };
 
 int bindUdp(const in_addr& address, int port, std::uint16_t& bound) {
@@ -238,6 +241,19 @@ void sendAll(const int (&fds)[2], std::vector<SimulatedNetwork::Datagram>& out) 
     }
 }
 
+// Answers one datagram on the BACnet/IP port from the configuration the memory holds now.
+void answerBacnet(int fd, const sim::SimulatedBacnetDevice& device, const sim::SimulatedConverter& converter) {
+    std::array<std::uint8_t, 2048> buffer;
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&peer), &size);
+    if (n <= 0) return;
+    const auto held = sim::heldConfiguration(converter.configuration(), converter.committed(sim::kConfigurationBank),
+                                             converter.firmwareVersion());
+    if (const auto reply = device.handle({buffer.data(), static_cast<std::size_t>(n)}, held))
+        ::sendto(fd, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+}
+
 int writeFirmwareFile(const Options& o) {
     // Signed with the build folder's test key unless another is named; a real firmware
     // file comes from the maker, signed with the maker's key.
@@ -310,6 +326,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{0x48000}));
     app.add_option("--firmware-version", o.firmwareVersion, "Firmware version of --write-firmware")
         ->capture_default_str();
+    app.add_option("--bacnet-port", o.bacnetPort,
+                   "Answer BACnet/IP on this UDP port from the configuration held (0: any free port; "
+                   "without it no BACnet/IP socket is opened)")
+        ->check(CLI::Range(0, 65535));
     app.add_option("--key", o.key, "Private key --write-firmware signs with (default: the build folder's test key)");
     CLI11_PARSE(app, argc, argv);
     if (!o.writeFirmware.empty()) return writeFirmwareFile(o);
@@ -347,6 +367,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::uint16_t bacnetPort = 0;
+    const int bacnetFd = o.bacnetPort >= 0 ? bindUdp(address, o.bacnetPort, bacnetPort) : -1;
+    if (o.bacnetPort >= 0 && bacnetFd < 0) {
+        std::cerr << "converter-sim: cannot listen on " << o.address << " BACnet/IP port " << o.bacnetPort << ": "
+                  << std::strerror(errno) << '\n';
+        return 2;
+    }
+    const sim::SimulatedBacnetDevice bacnetDevice({TELVARI_SIM_VENDOR_NAME, product::kModelCode, TELVARI_SIM_VENDOR_ID});
+
     MemoryFile memoryFile;
     std::vector<std::uint8_t> memory;
     if (!o.memoryFile.empty()) {
@@ -373,8 +402,9 @@ int main(int argc, char** argv) {
     sigaction(SIGUSR1, &print, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::cout << "converter-sim: listening on " << o.address << " ports " << ports[0] << " and " << ports[1]
-              << (o.silent ? " (silent)" : "") << std::endl;
+    std::cout << "converter-sim: listening on " << o.address << " ports " << ports[0] << " and " << ports[1];
+    if (bacnetFd >= 0) std::cout << ", BACnet/IP port " << bacnetPort;
+    std::cout << (o.silent ? " (silent)" : "") << std::endl;
     for (const auto& bank : update::boot::kBanks)
         std::cout << "bank type " << int(bank.type) << ": "
                   << (converter.committed(bank.type) ? "committed" : "not committed") << std::endl;
@@ -389,10 +419,16 @@ int main(int argc, char** argv) {
             printSignal = 0;
             printConfiguration(converter);
         }
-        pollfd p[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}};
+        pollfd p[4] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}, {bacnetFd, POLLIN, 0}};
         const std::int64_t waitUs = std::clamp<std::int64_t>(network.nextDueUs() - nowUs(), 0, 200000);
         const timespec timeout{static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
-        if (::ppoll(p, 3, &timeout, nullptr) < 0) continue;
+        if (::ppoll(p, 4, &timeout, nullptr) < 0) continue;
+        if (p[3].revents & POLLIN) {
+            if (o.silent)
+                ::recv(bacnetFd, nullptr, 0, MSG_DONTWAIT);
+            else
+                answerBacnet(bacnetFd, bacnetDevice, converter);
+        }
         for (int i = 0; i < 2; ++i)
             if (p[i].revents & POLLIN) receiveAll(fds[i], i, o.silent, network);
         std::vector<SimulatedNetwork::Datagram> outbox;
@@ -432,6 +468,7 @@ int main(int argc, char** argv) {
     }
     ::close(fds[0]);
     ::close(fds[1]);
+    if (bacnetFd >= 0) ::close(bacnetFd);
     if (!o.memoryOut.empty()) {
         if (const Status s = saveMemory(converter, o.memoryOut); !s) {
             std::cerr << "converter-sim: " << s.error() << '\n';

@@ -57,6 +57,7 @@ constexpr TextRange kInUse[] = {
     {10400, 10408, "table export and import, import report"},
     {10410, 10415, "import report: reasons a line is not taken"},
     {10420, 10425, "table import: files refused whole"},
+    {10550, 10569, "update dialog: the BACnet/IP check and its table"},
 };
 
 } // namespace
