@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDevicesRoot = "DALI_Access";
 constexpr const char* kRowElement = "row";
 
 // Header texts, column 0 first.
@@ -30,12 +29,6 @@ constexpr std::array<int, kRuleColumns - 1> kRuleHints = {2515, 2516, 2517, 2518
 constexpr std::array<int, kFunctionColumns - 1> kFunctionHints = {2545, 2546, 2547, 2562, 2563, 2548, 2549};
 constexpr int kFirstDeviceName = 610; // "DALI ID Device 0"
 
-// File attributes of the grid columns from column 1 on, in the order they are written.
-constexpr std::array<const char*, kRuleColumns - 1> kRuleAttributes = {
-    "Enable",   "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
-    "TimeSend", "TimeOut",      "Function", "Position",      "NumBytes", "Mnemonic"};
-constexpr std::array<const char*, kFunctionColumns - 1> kFunctionAttributes = {
-    "Function", "Condition", "Value", "Channel", "Val", "Next_Function", "Mnemonic"};
 
 template <std::size_t N>
 std::vector<std::string> strings(const std::array<std::string_view, N>& list) {

@@ -22,6 +22,7 @@ namespace telvari::dali {
 
 inline constexpr const char* kDevicesFile = "DALI_Access.xml";
 inline constexpr const char* kRulesFile = "DALI2_Access.xml";
+inline constexpr const char* kDevicesRoot = "DALI_Access";
 // The rules file: its root, and the two sections of rows.
 inline constexpr const char* kRulesRoot = "DALI2_Access";
 inline constexpr const char* kFunctionsSection = "DALI2_Functions_Rules";
@@ -60,6 +61,14 @@ enum FunctionColumn {
     FunMnemonic,
     kFunctionColumns
 };
+
+// File attributes of the rules' and functions' columns from column 1 on, in the order they
+// are written.
+inline constexpr std::array<const char*, kRuleColumns - 1> kRuleAttributes = {
+    "Enable",   "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
+    "TimeSend", "TimeOut",      "Function", "Position",      "NumBytes", "Mnemonic"};
+inline constexpr std::array<const char*, kFunctionColumns - 1> kFunctionAttributes = {
+    "Function", "Condition", "Value", "Channel", "Val", "Next_Function", "Mnemonic"};
 
 inline constexpr std::string_view kRecallNone = "None";
 inline constexpr std::array<std::string_view, 3> kRecallLevels = {kRecallNone, "Recall Min-Max Level for Switch",
