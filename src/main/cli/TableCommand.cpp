@@ -10,26 +10,26 @@ namespace telvari::cli {
 
 namespace {
 
-struct Options {
+struct TableOptions {
     std::string project;
     std::string file;
     std::string grid;
     std::string table; // the CSV file: written by export, read by import
 };
 
-void addGridOptions(CLI::App* sub, Options& o) {
+void addGridOptions(CLI::App* sub, TableOptions& o) {
     sub->add_option("PROJECT_DIR", o.project, "Project folder")->required()->check(CLI::ExistingDirectory);
     sub->add_option("FILE", o.file, "Project file, as table list prints it")->required();
     sub->add_option("GRID", o.grid, "Grid, as table list prints it")->required();
 }
 
-int list(const Options& o) {
+int list(const TableOptions& o) {
     for (const tables::ProjectGrid& g : tables::projectGrids(o.project)) std::cout << g.file << ' ' << g.grid << '\n';
     std::cout.flush();
     return std::cout.good() ? 0 : 2;
 }
 
-int exportTable(const Options& o, const TextTable& texts) {
+int exportTable(const TableOptions& o, const TextTable& texts) {
     std::string csv;
     if (const Status s = tables::exportProjectTable(o.project, o.file, o.grid, texts, csv); !s) {
         std::cerr << s.text(texts) << '\n';
@@ -42,7 +42,7 @@ int exportTable(const Options& o, const TextTable& texts) {
     return 0;
 }
 
-int importTable(const Options& o, const TextTable& texts) {
+int importTable(const TableOptions& o, const TextTable& texts) {
     std::string bytes;
     if (const Status s = readWholeFile(o.table, bytes); !s) {
         std::cerr << s.text(texts) << '\n';
@@ -65,7 +65,7 @@ int importTable(const Options& o, const TextTable& texts) {
 } // namespace
 
 Command addTableCommand(CLI::App& app) {
-    auto options = std::make_shared<Options>();
+    auto options = std::make_shared<TableOptions>();
     CLI::App* table = app.add_subcommand("table", "Move the grids of a project's pages to and from CSV files");
     table->require_subcommand(1);
     CLI::App* listSub = table->add_subcommand("list", "Print the grids of a project, one per line: FILE GRID");
