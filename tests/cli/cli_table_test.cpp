@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CliRun cli(const TempDir& dir, const std::string& args) { return runCli(dir.path(), args); }
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -37,7 +35,7 @@ TEST(CliTable, EveryGridRoundTripsByteForByte) {
     ASSERT_TRUE(telvari::checkProject(project, texts).empty());
     const auto before = folderBytes(project);
 
-    const CliRun list = cli(dir, "table list " + shellQuoted(project));
+    const CliRun list = runCli(dir, "table list " + shellQuoted(project));
     ASSERT_EQ(list.exitCode, 0) << list.err;
     const std::vector<std::string> grids = lines(list.out);
     for (const auto& [file, bytes] : before) // every page file has its grids listed
@@ -51,9 +49,9 @@ TEST(CliTable, EveryGridRoundTripsByteForByte) {
     for (const std::string& g : grids) {
         const std::string csv = shellQuoted(dir / ("t" + std::to_string(n++) + ".csv"));
         const std::string file = g.substr(0, g.find(' ')), grid = g.substr(g.find(' ') + 1);
-        const CliRun out = cli(dir, "table export " + shellQuoted(project) + " " + file + " " + grid + " -o " + csv);
+        const CliRun out = runCli(dir, "table export " + shellQuoted(project) + " " + file + " " + grid + " -o " + csv);
         ASSERT_EQ(out.exitCode, 0) << g << ": " << out.err;
-        const CliRun in = cli(dir, "table import " + shellQuoted(project) + " " + file + " " + grid + " " + csv);
+        const CliRun in = runCli(dir, "table import " + shellQuoted(project) + " " + file + " " + grid + " " + csv);
         ASSERT_EQ(in.exitCode, 0) << g << ": " << in.err;
     }
     EXPECT_EQ(folderBytes(project), before);
@@ -85,7 +83,7 @@ TEST(CliTable, RefusedImportsWriteNothing) {
         {"list", 2, ""},
     };
     for (const auto& c : cases) {
-        const CliRun r = cli(dir, "table " + c.args);
+        const CliRun r = runCli(dir, "table " + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
     }
