@@ -38,6 +38,15 @@ QFrame* makePanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// Marks the window busy for the length of a scope: one probe, check or updater at a time.
+struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
 } // namespace
 
 // The probe's clock: a 10 ms pause lets the window repaint and take a close request.
@@ -242,11 +251,7 @@ bool TFBoot::Compile_XML_Parameter(int Type_dev) {
 void TFBoot::Btn_UpdateClick() {
     // One probe or updater at a time: the window keeps handling clicks while it probes.
     if (busy_) return;
-    struct Busy {
-        bool& flag;
-        explicit Busy(bool& f) : flag(f) { flag = true; }
-        ~Busy() { flag = false; }
-    } busy{busy_};
+    const Busy busy{busy_};
     cancelRequested_ = false;
     lastUpdaterExit_.reset();
 
@@ -293,11 +298,7 @@ void TFBoot::Btn_VerifyClick() {
         return;
     }
     to.port = expected.port;
-    struct Busy {
-        bool& flag;
-        explicit Busy(bool& f) : flag(f) { flag = true; }
-        ~Busy() { flag = false; }
-    } busy{busy_};
+    const Busy busy{busy_};
     cancelRequested_ = false;
 
     if (!verify_) verify_ = new TFVerify(t, this);
