@@ -1,6 +1,8 @@
 #pragma once
 // A full project for the benchmarks: 64 devices, 256 enabled rules, 250 functions, and a
 // Set Communication file.
+#include "pages/variants/PageRegistry.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +64,29 @@ inline void makeFullProject(const fs::path& dir) {
                  (r % 4 == 1 ? "2" : "1") + "\" Mnemonic=\"rule " + std::to_string(r + 1) + "\"/>";
     }
     writeFile(dir / "DALI2_Access.xml", dali2 + "</DALI2_SetAccess_Rules></DALI2_Access><!--SW_VERSION = 1.107-->");
+}
+
+// Every row of every grid (check boxes ticked) of the table pages filled and saved through the pages' own models:
+// a list cell takes the item its row number picks, any other cell a number from the row's.
+// Many of these rows fail their page's check, which is what a check of a whole project meets.
+inline void fillVariantPages(const fs::path& dir) {
+    for (const telvari::variants::VariantStep& step : telvari::variants::variantSteps()) {
+        if (!step.page) continue;
+        const auto page = step.page();
+        for (std::size_t g = 0; g < page->gridCount(); ++g) {
+            telvari::Grid& grid = page->grid(g);
+            for (int r = 1; r < grid.rowCount(); ++r)
+                for (int c = 1; c < grid.colCount(); ++c) {
+                    const std::vector<std::string>& items = grid.items(c);
+                    if (grid.editor(c) == telvari::CellEditor::DataCheckBox)
+                        grid.setText(r, c, "Y");
+                    else
+                        grid.setText(r, c, !items.empty() ? items[static_cast<std::size_t>(r) % items.size()]
+                                                          : std::to_string((r * 7 + c) % 300));
+                }
+        }
+        if (!page->save(dir / page->definition().fileName())) std::exit(1);
+    }
 }
 
 } // namespace bench

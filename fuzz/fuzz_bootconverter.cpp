@@ -66,15 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             datagram = boot::encode(p);
         }
-        const auto answer = converter.handle(datagram, from, now);
-        if (!answer) continue;
-        const auto reply = boot::decode(*answer);
-        if (!reply || !(reply->command & boot::kReplyBit) || reply->payload.empty())
-            broken("an answer that is not a well-formed reply");
-        if (reply->command == (0x01 | boot::kReplyBit) && reply->payload[0] == 0 &&
-            reply->payload.size() == 1 + boot::kNonceSize) {
-            nonce.assign(reply->payload.begin() + 1, reply->payload.end());
-            session = reply->session;
+        for (const auto& answer : converter.handle(datagram, from, now)) {
+            const auto reply = boot::decode(answer);
+            if (!reply || !(reply->command & boot::kReplyBit) || reply->payload.empty())
+                broken("an answer that is not a well-formed reply");
+            if (reply->command == (0x01 | boot::kReplyBit) && reply->payload[0] == 0 &&
+                reply->payload.size() == 1 + boot::kNonceSize) {
+                nonce.assign(reply->payload.begin() + 1, reply->payload.end());
+                session = reply->session;
+            }
         }
     }
     const auto m = converter.memory();

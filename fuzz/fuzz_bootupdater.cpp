@@ -4,29 +4,40 @@
 #include "update/FirmwareFile.h"
 #include "update/Updater.h"
 
+#include <deque>
+
 using namespace telvari;
 using namespace telvari::update;
 
 namespace {
 
-// Answers each request with the input's next bytes: raw, or as a reply to that very request.
+// Answers the requests under way with the input's next bytes: raw, or as a reply to one of
+// them. Time passes only as the updater waits.
 class FuzzLink final : public DatagramLink {
 public:
     FuzzLink(const std::uint8_t* data, std::size_t size) : at_(data), left_(size) {}
     Status connect(const Ipv4&, std::uint16_t) override { return {}; }
     Status send(std::span<const std::uint8_t> datagram) override {
-        last_ = boot::decode(datagram);
+        if (auto p = boot::decode(datagram)) {
+            sent_.push_back(std::move(*p));
+            if (sent_.size() > 2 * boot::kDefaultWindow) sent_.pop_front();
+        }
         return {};
     }
-    std::optional<std::vector<std::uint8_t>> receive(int) override {
-        if (!left_ || !last_) return std::nullopt;
-        const std::uint8_t mode = take(1).at(0);
+    std::optional<std::vector<std::uint8_t>> receive(int timeoutMs) override {
+        if (!left_ || sent_.empty()) {
+            clock_ += timeoutMs;
+            return std::nullopt;
+        }
+        const std::uint8_t mode = byte();
+        const boot::Packet& to = sent_[sent_.size() - 1 - byte() % sent_.size()];
         std::vector<std::uint8_t> body = take(mode >> 2);
         if (mode & 1) return body;
-        if (last_->command == 0x05 && !body.empty() && body[0] == 0) finishAccepted = true;
-        return boot::encode({static_cast<std::uint8_t>(last_->command | boot::kReplyBit), last_->sequence,
-                             (mode & 2) ? last_->session + 1 : last_->session, body});
+        if (to.command == 0x05 && !body.empty() && body[0] == 0) finishAccepted = true;
+        return boot::encode({static_cast<std::uint8_t>(to.command | boot::kReplyBit), to.sequence,
+                             (mode & 2) ? to.session + 1 : to.session, body});
     }
+    std::int64_t nowMs() override { return clock_; }
     bool finishAccepted = false;
 
 private:
@@ -37,9 +48,14 @@ private:
         left_ -= n;
         return out;
     }
+    std::uint8_t byte() {
+        const auto b = take(1);
+        return b.empty() ? 0 : b[0];
+    }
     const std::uint8_t* at_;
     std::size_t left_;
-    std::optional<boot::Packet> last_;
+    std::deque<boot::Packet> sent_;
+    std::int64_t clock_ = 0;
 };
 
 } // namespace

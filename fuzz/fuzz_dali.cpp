@@ -1,5 +1,6 @@
 // The DALI access files: whatever loads saves into files that load back without complaint and
-// save again byte for byte; the check never fails to answer.
+// save again byte for byte; the check never fails to answer, and the check that collects every
+// problem starts with the one OK names.
 #include "FuzzSupport.h"
 #include "common/AtomicFile.h"
 #include "common/ValueChecks.h"
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DaliAccess first;
     (void)first.loadDevices(in);
     (void)first.loadRules(in);
-    (void)first.Controllo_dati(',');
+    CheckRun all(CheckRun::Collect);
+    first.check(all, ',');
+    if (all.first() != first.Controllo_dati(',')) broken("the collecting check does not start with OK's message");
     const std::string devices = saved(first, "devices.xml");
     const std::string rules = saved(first, "rules.xml");
 

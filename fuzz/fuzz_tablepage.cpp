@@ -1,6 +1,7 @@
 // The pages of rows saved as attributes, each page model in turn: whatever loads saves into a
 // file that loads back without complaint and saves again byte for byte; the check always
-// answers, and so do the questions OK asks.
+// answers, and so do the questions OK asks; the check that collects every problem starts
+// with the one OK names.
 #include "FuzzSupport.h"
 #include "common/AtomicFile.h"
 #include "i18n/TextTable.h"
@@ -26,7 +27,12 @@ template <typename Page>
 void roundTrip(const std::filesystem::path& in, const TextTable& texts) {
     Page first;
     (void)first.load(in);
-    if (const auto m = first.Controllo_dati()) (void)m->format(texts);
+    const std::optional<CheckMessage> ok = first.Controllo_dati();
+    if (ok) (void)ok->format(texts);
+    // The walk that goes on to the end starts with what OK shows.
+    CheckRun all(CheckRun::Collect);
+    first.check(all);
+    if (all.first() != ok) broken("the collecting check does not start with OK's message");
     for (std::size_t g = 0; g < first.gridCount(); ++g)
         if (const auto d = first.droppedRow(g)) (void)first.droppedQuestion(g, *d, texts);
     const std::string bytes = saved(first, "saved.xml");

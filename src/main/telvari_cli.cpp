@@ -2,6 +2,7 @@
 #include "app/Product.h"
 #include "cli/Command.h"
 
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -20,9 +21,17 @@ int main(int argc, char** argv) {
         cli::addExportGsdmlCommand(app),
         cli::addExportEdsCommand(app),
         cli::addImportEdeCommand(app),
+        cli::addTableCommand(app),
+        cli::addVerifyCommand(app),
     };
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        // The table commands promise exit 2 for a usage error, as scripts test for it.
+        return code != 0 && argc > 1 && std::string_view(argv[1]) == "table" ? 2 : code;
+    }
     for (const cli::Command& c : commands)
         if (c.sub->parsed()) return c.run();
     return 1;

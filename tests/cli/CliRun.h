@@ -25,4 +25,7 @@ inline CliRun runCli(const std::filesystem::path& dir, const std::string& args) 
     return r;
 }
 
+// The same, its output kept in a test's temporary folder.
+inline CliRun runCli(const TempDir& dir, const std::string& args) { return runCli(dir.path(), args); }
+
 inline std::string shellQuoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }

@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CliRun cli(const TempDir& dir, const std::string& args) { return runCli(dir.path(), args); }
-
 fs::path fixture(const char* name) { return fs::path(TELVARI_FIXTURES) / "eds" / name; }
 
 // The stamp lines differ between two runs a minute apart.
@@ -27,7 +25,7 @@ std::string unstamped(const std::string& eds) {
 
 TEST(CliEds, WritesWhatTheConfiguratorWrites) {
     TempDir dir;
-    const CliRun r = cli(dir, "export eds '" + fixture("mixed").string() + "' -o '" + (dir / "a.eds").string() + "'");
+    const CliRun r = runCli(dir, "export eds '" + fixture("mixed").string() + "' -o '" + (dir / "a.eds").string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, (dir / "a.eds").string() + "\n");
     EXPECT_EQ(r.err, "");
@@ -42,7 +40,7 @@ TEST(CliEds, WritesWhatTheConfiguratorWrites) {
 TEST(CliEds, RefusalExitsOneAndWritesNoFile) {
     TempDir dir;
     const CliRun r =
-        cli(dir, "export eds '" + fixture("sdo-duplicate").string() + "' -o '" + (dir / "a.eds").string() + "'");
+        runCli(dir, "export eds '" + fixture("sdo-duplicate").string() + "' -o '" + (dir / "a.eds").string() + "'");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "The EDS file cannot be written: row 2 of SDO in Read and row 2 of SDO in Write hold Index "
                      "0x2000, SubIndex 2 with N Byte 1 and 4. An object that is read and written is one entry of the "
@@ -50,7 +48,7 @@ TEST(CliEds, RefusalExitsOneAndWritesNoFile) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "a.eds"));
 
-    const CliRun missing = cli(dir, "export eds '" + (dir / "nowhere").string() + "' -o '" + (dir / "a.eds").string() + "'");
+    const CliRun missing = runCli(dir, "export eds '" + (dir / "nowhere").string() + "' -o '" + (dir / "a.eds").string() + "'");
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(fs::exists(dir / "a.eds"));
 }
@@ -58,7 +56,7 @@ TEST(CliEds, RefusalExitsOneAndWritesNoFile) {
 TEST(CliEds, WithoutOutputTheFileGoesIntoTheProjectUnderItsBuildName) {
     TempDir dir;
     fs::copy(fixture("pdo-only"), dir / "project");
-    const CliRun r = cli(dir, "export eds '" + (dir / "project").string() + "'");
+    const CliRun r = runCli(dir, "export eds '" + (dir / "project").string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const fs::path written = r.out.substr(0, r.out.size() - 1);
     EXPECT_EQ(written.parent_path(), dir / "project");

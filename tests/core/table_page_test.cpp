@@ -48,10 +48,9 @@ constexpr PageDef kPageDef{ProjectFile::ModbusTcpMasterSetAccess, 1100, "Root", 
 class SmallPage final : public TablePage {
 public:
     SmallPage() : TablePage(kPageDef) {}
-    std::optional<CheckMessage> Controllo_dati() const override {
-        return checkRows(0, [this](int r) -> std::optional<RowFailure> {
-            if (grid(0).text(r, 4) != "ok") return RowFailure{1144, 42, 2050};
-            return std::nullopt;
+    void check(CheckRun& run) const override {
+        checkRows(run, 0, [this](RowCheck& c) {
+            if (grid(0).text(c.row(), 4) != "ok") c.fail({1144, 42, 2050}, 4);
         });
     }
 };
@@ -198,7 +197,7 @@ TEST(TablePage, EnableRules) {
         const PageDef def{ProjectFile::ModbusTcpMasterSetAccess, 1100, "Root", "row", nullptr, grids};
         struct Page final : TablePage {
             using TablePage::TablePage;
-            std::optional<CheckMessage> Controllo_dati() const override { return std::nullopt; }
+            void check(CheckRun&) const override {}
         } page(def);
         page.grid(0).setText(1, 1, c.text);
         EXPECT_EQ(page.switchedOn(0, 1), c.on) << "rule trim=" << c.rule.trim << " case=" << c.rule.ignoreCase

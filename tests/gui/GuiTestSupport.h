@@ -44,6 +44,23 @@ public:
         savePaths.pop_front();
         return path;
     }
+    // Open dialogs take the queued paths; none left is a cancel.
+    QString openFileName(QWidget*, const QString& folder, const QString& filter) override {
+        messages.push_back({"open", folder + " | " + filter});
+        if (openPaths.empty()) return {};
+        const QString path = openPaths.front();
+        openPaths.pop_front();
+        return path;
+    }
+    // A dialog of the configurator's own is answered like a question, after onDialog saw it.
+    bool choose(QDialog& dialog) override {
+        messages.push_back({"choose", dialog.objectName()});
+        if (onDialog) onDialog(dialog);
+        if (answers.empty()) return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
     QStringList errors() const {
         QStringList out;
         for (const auto& m : messages)
@@ -54,6 +71,8 @@ public:
     std::vector<Message> messages;
     std::deque<bool> answers;
     std::deque<QString> savePaths;
+    std::deque<QString> openPaths;
+    std::function<void(QDialog& dialog)> onDialog;
     // Runs as each message or question is asked, with the window it is asked over.
     std::function<void(QWidget* parent)> onMessage;
 

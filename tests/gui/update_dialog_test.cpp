@@ -1,9 +1,11 @@
 #include "GuiTestSupport.h"
+#include "../bacnet/ScriptedDevice.h"
 
 #include "common/Look.h"
 #include "project/Projects.h"
 #include "update/IcmpEchoClient.h"
 #include "update/TFBoot.h"
+#include "update/TFVerify.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <fstream>
 
 using namespace telvari;
 using namespace telvari::gui;
@@ -184,6 +189,61 @@ private slots:
         QVERIFY(!f.readBack()->isChecked());
     }
 
+    // The Verify button beside the update's own, which keep their places; its table for a
+    // device on loopback, and its refusals before anything is sent.
+    void verifyShowsTheCheckAsATable() {
+        BootFixture f;
+        TFBoot& d = f.boot();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(f.find<QPushButton>(&d, "Btn_Update")->geometry(), QRect(137, 6, 178, 28));
+        QCOMPARE(f.find<QPushButton>(&d, "Btn_Cancel")->geometry(), QRect(323, 6, 110, 28));
+        auto* verify = f.find<QPushButton>(&d, "Btn_Verify");
+        QCOMPARE(verify->text(), QStringLiteral("Verify"));
+        QVERIFY(!verify->geometry().intersects(f.find<QPushButton>(&d, "Btn_Update")->geometry()));
+
+        bacnet::testing::ScriptedDevice device(bacnet::testing::truthful);
+        const std::filesystem::path project = f.app->shell().projectFolder;
+        const auto writeProject = [&](const std::string& name) {
+            std::ofstream(project / "ParGen.xml")
+                << "<Par_Gen><BACnet_PORT>" << device.port << "</BACnet_PORT><BACnet_NAME_STA>" << name
+                << "</BACnet_NAME_STA><BACnet_DEV_IDE>4100</BACnet_DEV_IDE></Par_Gen>";
+        };
+        writeProject("hall-east");
+        d.setBacnetSettings({300, 1});
+
+        // Refused before anything is sent: an address that is not four numbers.
+        f.typeAddress({"10", "1", "2", "x"});
+        QTest::mouseClick(verify, Qt::LeftButton);
+        QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+        QVERIFY(f.prompter.messages[0].text.contains("is not an IPv4 address"));
+        QCOMPARE(device.requests.load(), 0);
+        QVERIFY(!d.verifyWindow());
+
+        f.typeAddress({"127", "0", "0", "1"});
+        QTest::mouseClick(verify, Qt::LeftButton);
+        TFVerify* table = d.verifyWindow();
+        QVERIFY(table && table->isVisible());
+        auto* grid = f.find<QTableWidget>(table, "SG_Verify");
+        QCOMPARE(grid->rowCount(), 8);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Device instance"));
+        QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("hall-east"));
+        QCOMPARE(grid->item(2, 2)->text(), QStringLiteral("hall-east"));
+        QCOMPARE(grid->item(2, 3)->text(), QStringLiteral("matches"));
+        QCOMPARE(f.find<QLabel>(table, "L_Verdict")->text(),
+                 QStringLiteral("The converter answers with the identity the project gives it."));
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        saveScreenshot(table, "update_dialog_verify");
+
+        writeProject("hall-west");
+        QTest::mouseClick(verify, Qt::LeftButton);
+        QCOMPARE(grid->item(2, 3)->text(), QStringLiteral("differs"));
+        QCOMPARE(f.find<QLabel>(table, "L_Verdict")->text(),
+                 QStringLiteral("The converter answers, but not with the identity the project gives it."));
+        QCOMPARE(f.prompter.messages.size(), std::size_t{1});
+        QVERIFY(!d.busy());
+    }
+
     void answeredProbeStoresWritesAndStartsTheUpdater() {
         BootFixture f;
         f.installUpdater();
@@ -211,6 +271,8 @@ private slots:
         QCOMPARE(d.lastUpdaterExit(), std::optional<int>(0));
         QVERIFY(d.isVisible());
         QVERIFY(!d.busy());
+        // Nothing further opens after the updater ends: the check waits for its button.
+        QVERIFY(!d.verifyWindow());
 
         // Reopened, the dialog shows the choices of that update.
         d.hide();

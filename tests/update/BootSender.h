@@ -34,10 +34,19 @@ struct BootSender {
             {static_cast<std::uint8_t>(command), sequence, session, std::move(payload)}));
         return resultOf(transport(sent.back()), body);
     }
-    R open(std::uint8_t bank, std::uint32_t start, std::uint32_t length, std::uint32_t newSession) {
+    R open(std::uint8_t bank, std::uint32_t start, std::uint32_t length, std::uint32_t newSession,
+           std::uint8_t window = 1, std::uint16_t block = 1024) {
         session = newSession;
         sequence = 0;
-        openPayload = telvari::update::boot::Writer().u32(0x78000).u8(0).u8(bank).u32(start).u32(length).take();
+        openPayload = telvari::update::boot::Writer()
+                          .u32(0x78000)
+                          .u8(0)
+                          .u8(bank)
+                          .u32(start)
+                          .u32(length)
+                          .u16(block)
+                          .u8(window)
+                          .take();
         return ask(Command::Open, openPayload, false, &nonce);
     }
     R prove(const std::string& code) {

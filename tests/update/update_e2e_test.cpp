@@ -67,6 +67,7 @@ public:
             port = std::stoi(m[1]);
             portSec = std::stoi(m[2]);
         }
+        if (std::regex_search(first, m, std::regex("BACnet/IP port ([0-9]+)"))) bacnetPort = std::stoi(m[1]);
         EXPECT_NE(port, 0) << first;
     }
     // Stops the simulator and gives its memory.
@@ -84,6 +85,7 @@ public:
     std::string output() const { return child_.output(); }
 
     int port = 0, portSec = 0;
+    int bacnetPort = 0; // with --bacnet-port
 
 private:
     static inline int count_ = 0;
@@ -200,6 +202,34 @@ TEST(UpdatePath, LossyConverterStillGetsEverything) {
     EXPECT_NE(s.log.find("no answer, asking again"), std::string::npos) << s.log;
 }
 
+TEST(UpdatePath, WindowOfOneAndFaultyOrSlowLinksStillLoadEverything) {
+    const struct {
+        const char* what;
+        std::vector<std::string> simOptions, updaterOptions;
+        int leastMs = 0;
+    } cases[] = {
+        {"one request at a time", {}, {"--window", "1"}},
+        {"late, lost, doubled and overtaken datagrams",
+         {"--delay-ms", "3", "--drop", "10", "--reorder", "20", "--duplicate", "20", "--seed", "11"},
+         {"--timeout-ms", "100", "--retries", "10"}},
+        // Each operation: Open, Prove and Finish, the firmware's Manifest, and one round trip
+        // per window of writes and of reads: 4 + 3 + 3 for the firmware's 40 blocks, 3 + 1 + 1
+        // for the image's 11.
+        {"a round trip of 20 ms", {"--delay-ms", "20"}, {}, 15 * 20},
+    };
+    for (const auto& c : cases) {
+        Bench s;
+        Simulator sim(s.dir, c.simOptions);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.runUpdater(s.parameters(sim, FirmwareAndConfiguration, true), c.updaterOptions), 0)
+            << c.what << "\n" << s.log;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.leastMs)) << c.what;
+        const std::string memory = sim.stop();
+        EXPECT_EQ(committedFirmware(memory), s.code) << c.what;
+        EXPECT_EQ(at(memory, 0x66000, 10496), s.bank) << c.what;
+    }
+}
+
 TEST(UpdatePath, SilentConverterFailsClearlyWithinTheTimeOuts) {
     Bench s;
     Simulator sim(s.dir, {"--silent"});
@@ -299,6 +329,48 @@ TEST(CliUpdate, PassesTheUpdatersFailureOn) {
     Child byName({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "localhost",
                   "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});
     EXPECT_EQ(byName.wait(60000), 11) << byName.output();
+}
+
+// The installer's path: load the configuration, then check over BACnet/IP that the converter
+// answers with the project's identity; before the load it holds none and stays silent.
+TEST(CliVerify, AfterTheUpdateTheConverterAnswersWithTheProjectsIdentity) {
+    Bench s;
+    Simulator sim(s.dir, {"--bacnet-port", "0"}, "");
+    ASSERT_NE(sim.bacnetPort, 0) << sim.output();
+    const std::filesystem::path project = s.dir / "PROJECTS" / "Hall";
+    // The project names the port the simulator took, so that the port line can match.
+    std::string parGen = readBytes(project / "ParGen.xml");
+    parGen = std::regex_replace(parGen, std::regex("<BACnet_PORT>[0-9]+</BACnet_PORT>"),
+                                "<BACnet_PORT>" + std::to_string(sim.bacnetPort) + "</BACnet_PORT>");
+    writeBytes(project / "ParGen.xml", parGen);
+    const auto verify = [&] {
+        Child cli({TELVARI_CLI, "verify", project.string(), "--ip", "127.0.0.1", "--timeout-ms", "300", "--retries", "1"});
+        const auto code = cli.wait(30000);
+        s.log = cli.output();
+        return code.value_or(-2);
+    };
+    EXPECT_EQ(verify(), 2) << s.log;
+    EXPECT_NE(s.log.find("No answer: no I-Am for device 4100"), std::string::npos) << s.log;
+
+    Child update({TELVARI_CLI, "update", project.string(), "--ip", "127.0.0.1", "--option", "configuration",
+                  "--boot-port", std::to_string(sim.port), "--boot-port-sec", std::to_string(sim.portSec),
+                  "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});
+    const auto code = update.wait(60000);
+    if (code == 13) GTEST_SKIP() << "this machine allows no ICMP echo socket: " << update.output();
+    ASSERT_EQ(code, 0) << update.output();
+
+    EXPECT_EQ(verify(), 0) << s.log;
+    for (const std::string line : {"Device instance               4100                4100            matches",
+                                   "Object_Name                   hall-east           hall-east       matches",
+                                   "The converter answers with the identity the project gives it."})
+        EXPECT_NE(s.log.find(line), std::string::npos) << line << "\n" << s.log;
+    EXPECT_NE(s.log.find("UDP port                      " + std::to_string(sim.bacnetPort)), std::string::npos) << s.log;
+
+    // The project renamed after the load: the converter still answers with the old name.
+    writeBytes(project / "ParGen.xml", std::regex_replace(parGen, std::regex("hall-east"), "hall-west"));
+    EXPECT_EQ(verify(), 1) << s.log;
+    EXPECT_NE(s.log.find("Object_Name                   hall-west           hall-east       differs"), std::string::npos)
+        << s.log;
 }
 
 TEST(CliUpdate, OlderFirmwareOnlyWithAllowDowngrade) {

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <map>
 #include <regex>
 
 using namespace telvari;
@@ -276,6 +276,22 @@ TEST(FirmwareFile, SignatureIsStandardEd25519) {
 
 TEST(BootProtocol, DatagramsCarryTheirCrc) {
     EXPECT_EQ(boot::crc32(bytesOf("123456789")), 0xCBF43926u);
+    // Against the CRC bit by bit, over every length around the eight-byte steps, and continued.
+    std::vector<std::uint8_t> bytes(1030);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    auto bitwise = [](std::span<const std::uint8_t> b) {
+        std::uint32_t c = 0xFFFFFFFF;
+        for (const std::uint8_t x : b) {
+            c ^= x;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    for (const std::size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 1024, 1030})
+        EXPECT_EQ(boot::crc32(std::span(bytes).first(n)), bitwise(std::span(bytes).first(n))) << n;
+    EXPECT_EQ(boot::crc32(std::span(bytes).subspan(13), boot::crc32(std::span(bytes).first(13))), bitwise(bytes));
     const boot::Packet p{0x03, 513, 0xDEADBEEF, {1, 2, 3, 4, 5}};
     const std::vector<std::uint8_t> d = boot::encode(p);
     ASSERT_EQ(d.size(), boot::kHeaderSize + 5 + boot::kCrcSize);
@@ -295,51 +311,89 @@ TEST(BootProtocol, DatagramsCarryTheirCrc) {
 
 // ---- The updater against the simulated converter ----
 
-// Hands each datagram to the simulated converter, as if it listened on `answering` ports.
-// Losses are decided per datagram by number, so every run is the same.
+// Carries datagrams between the updater and the simulated converter on a clock of its own:
+// each way a datagram takes `latencyMs`; a fault, decided per datagram, loses it, doubles it
+// or holds it back by `holdMs` so that the next ones overtake it. Nothing really waits: the
+// clock moves on as the updater waits, so every run is the same.
 class SimLink final : public DatagramLink {
 public:
+    enum class Fault { None, Lose, Double, Hold };
+    // The fault of the n-th datagram one way (counted from 1), given what it carries.
+    using FaultOf = std::function<Fault(int n, const boot::Packet& packet)>;
+
     explicit SimLink(sim::SimulatedConverter& converter) : converter_(converter) {}
     Status connect(const Ipv4& address, std::uint16_t port) override {
         connects.push_back(formatIpv4(address) + ":" + std::to_string(port));
         port_ = port;
-        answers_.clear();
+        // A new socket: nothing under way to the old one reaches it.
+        std::erase_if(queue_, [](const InFlight& d) { return !d.toConverter; });
         return {};
     }
     Status send(std::span<const std::uint8_t> datagram) override {
         const int n = ++sent;
-        if (std::find(answering.begin(), answering.end(), port_) == answering.end()) return {};
-        if (loseRequest && loseRequest(n)) return {};
-        auto answer = converter_.handle(datagram, sim::Peer{0x7F000001, 50000}, 0);
-        if (answer && !(loseAnswer && loseAnswer(n))) answers_.push_back({lateBy, std::move(*answer)});
+        const auto packet = boot::decode(datagram);
+        if (packet) ++sends[{packet->command, offsetOf(*packet)}];
+        if (std::find(answering.begin(), answering.end(), port_) != answering.end())
+            pass(true, {datagram.begin(), datagram.end()}, requestFault && packet ? requestFault(n, *packet) : Fault::None);
         return {};
     }
-    // Nothing waits: an answer is there at once, after `lateBy` waits, or never.
-    std::optional<std::vector<std::uint8_t>> receive(int) override {
-        if (answers_.empty()) return std::nullopt;
-        if (answers_.front().waits > 0) {
-            for (auto& a : answers_) a.waits = std::max(0, a.waits - 1);
-            return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> receive(int timeoutMs) override {
+        const std::int64_t until = clock_ + timeoutMs;
+        while (!queue_.empty()) {
+            const auto next = std::min_element(queue_.begin(), queue_.end(), [](const InFlight& a, const InFlight& b) {
+                return a.at != b.at ? a.at < b.at : a.order < b.order;
+            });
+            if (next->at > until) break;
+            InFlight d = std::move(*next);
+            queue_.erase(next);
+            clock_ = std::max(clock_, d.at);
+            if (!d.toConverter) return std::move(d.bytes);
+            for (auto& answer : converter_.handle(d.bytes, sim::Peer{0x7F000001, 50000}, clock_)) {
+                const int n = ++answers;
+                const auto packet = boot::decode(answer);
+                pass(false, std::move(answer), answerFault && packet ? answerFault(n, *packet) : Fault::None);
+            }
         }
-        auto a = std::move(answers_.front().bytes);
-        answers_.pop_front();
-        return a;
+        clock_ = until;
+        return std::nullopt;
+    }
+    std::int64_t nowMs() override { return clock_; }
+
+    // The offset a Write or Read names, else 0.
+    static std::uint32_t offsetOf(const boot::Packet& p) {
+        boot::Reader r(p.payload);
+        std::uint32_t offset = 0;
+        if (p.command == 0x03 || p.command == 0x04) r.u32(offset);
+        return offset;
     }
 
     std::vector<std::uint16_t> answering = {2008, 2007};
-    std::function<bool(int)> loseRequest, loseAnswer;
-    int lateBy = 0;
+    FaultOf requestFault, answerFault;
+    int latencyMs = 1, holdMs = 5;
     std::vector<std::string> connects;
-    int sent = 0;
+    int sent = 0, answers = 0;
+    // How often each request went out, by command and offset.
+    std::map<std::pair<std::uint8_t, std::uint32_t>, int> sends;
 
 private:
-    sim::SimulatedConverter& converter_;
-    std::uint16_t port_ = 0;
-    struct Pending {
-        int waits;
+    struct InFlight {
+        std::int64_t at;
+        std::uint64_t order;
+        bool toConverter;
         std::vector<std::uint8_t> bytes;
     };
-    std::deque<Pending> answers_;
+    void pass(bool toConverter, std::vector<std::uint8_t> bytes, Fault fault) {
+        if (fault == Fault::Lose) return;
+        const std::int64_t at = clock_ + latencyMs + (fault == Fault::Hold ? holdMs : 0);
+        if (fault == Fault::Double) queue_.push_back({at, ++order_, toConverter, bytes});
+        queue_.push_back({at, ++order_, toConverter, std::move(bytes)});
+    }
+
+    sim::SimulatedConverter& converter_;
+    std::uint16_t port_ = 0;
+    std::int64_t clock_ = 0;
+    std::uint64_t order_ = 0;
+    std::vector<InFlight> queue_;
 };
 
 class Recorder final : public UpdaterListener {
@@ -442,33 +496,40 @@ TEST(Updater, LoadsFirmwareAndConfigurationWithEveryStep) {
     EXPECT_EQ(log.find("asking again"), std::string::npos) << log;
 }
 
+using Fault = SimLink::Fault;
+
+// Loses the datagrams whose number `n` picks.
+SimLink::FaultOf losing(std::function<bool(int)> n) {
+    return [n](int i, const boot::Packet&) { return n(i) ? Fault::Lose : Fault::None; };
+}
+
 TEST(Updater, LostDatagramsAreAskedForAgain) {
     const struct {
         const char* what;
-        std::function<bool(int)> loseRequest, loseAnswer;
-        int lateBy = 0;
+        SimLink::FaultOf requestFault, answerFault;
+        int latencyMs = 1;
     } cases[] = {
-        {"every third request", [](int n) { return n % 3 == 0; }, nullptr},
-        {"every second answer", nullptr, [](int n) { return n % 2 == 0; }},
-        {"the first three of each", [](int n) { return n <= 3; }, [](int n) { return n > 3 && n <= 6; }},
-        {"bursts of four", [](int n) { return n % 20 < 4; }, nullptr},
+        {"every third request", losing([](int n) { return n % 3 == 0; }), nullptr},
+        {"every second answer", nullptr, losing([](int n) { return n % 2 == 0; })},
+        {"the first three of each", losing([](int n) { return n <= 3; }), losing([](int n) { return n > 3 && n <= 6; })},
+        {"bursts of four", losing([](int n) { return n % 20 < 4; }), nullptr},
         // Each answer comes after its request was sent again, and its copy arrives while the
         // next request waits: an answer to an earlier request must not be taken for it.
-        {"answers a try late", nullptr, nullptr, 1},
+        {"answers a try late", nullptr, nullptr, 300},
     };
     for (const auto& c : cases) {
         Transfer t;
         sim::SimulatedConverter converter(converterConfig());
         SimLink link(converter);
-        link.loseRequest = c.loseRequest;
-        link.loseAnswer = c.loseAnswer;
-        link.lateBy = c.lateBy;
+        link.requestFault = c.requestFault;
+        link.answerFault = c.answerFault;
+        link.latencyMs = c.latencyMs;
         Recorder rec;
         const UpdaterResult r = Updater(link, {}, trust(), rec).run(t.job);
         ASSERT_EQ(r.outcome, Outcome::Success) << c.what << ": " << r.message;
         EXPECT_EQ(t.at(converter, 0x8000, t.code.size()), t.code) << c.what;
         EXPECT_EQ(t.at(converter, 0x66000, t.bank.size()), t.bank) << c.what;
-        EXPECT_NE(rec.all().find("asking again"), std::string::npos) << c.what;
+        EXPECT_NE(rec.all().find(" again"), std::string::npos) << c.what;
     }
 }
 
@@ -508,6 +569,8 @@ TEST(Updater, FailuresEndTheRunWithTheirOutcome) {
         {"firmware file missing",
          [](Transfer& t, auto&, auto&) { std::filesystem::remove(t.dir / "MASTER" / kFirmwareFileName); },
          Outcome::FileProblem, "Sim41508.sim"},
+        {"a converter offering tiny blocks", [](auto&, sim::ConverterConfig& c, auto&) { c.maxBlock = 32; },
+         Outcome::DeviceRefused, "the converter offers blocks of 32 bytes, fewer than the 64 this updater works with"},
         {"firmware signed with another key: refused before anything is sent",
          [](Transfer& t, auto&, auto& answering) {
              t.useFirmware(t.code, 5, otherKey());
@@ -554,15 +617,118 @@ TEST(Updater, CancelStopsBeforeTheNextRequest) {
     sim::SimulatedConverter converter(converterConfig());
     SimLink link(converter);
     std::atomic<bool> cancel{false};
-    // The user cancels while the third datagram is under way.
-    link.loseAnswer = [&](int n) {
-        if (n == 3) cancel = true;
-        return false;
+    // The user cancels while the answer to the first write is under way.
+    int sentBefore = -1;
+    link.answerFault = [&](int n, const boot::Packet&) {
+        if (n == 3) {
+            cancel = true;
+            sentBefore = link.sent;
+        }
+        return Fault::None;
     };
     Recorder rec;
     const UpdaterResult r = Updater(link, {}, trust(), rec, &cancel).run(t.job);
     EXPECT_EQ(r.outcome, Outcome::Cancelled) << r.message;
-    EXPECT_EQ(link.sent, 3);
+    EXPECT_EQ(link.sent, sentBefore);
+}
+
+// ---- The window: requests under way together ----
+
+// The configuration alone, in blocks of 256 bytes: 41 blocks written and 41 read back.
+struct WindowedTransfer : Transfer {
+    WindowedTransfer() { job.operations.erase(job.operations.begin()); }
+    static constexpr std::size_t kBlock = 256, kBlocks = 41;
+};
+
+TEST(UpdaterWindow, ALoadTakesTheRoundTripsItsWindowNeeds) {
+    // Open, Prove and Finish one round trip each, the writes and the reads one per window.
+    const struct {
+        std::size_t window, roundTrips;
+    } cases[] = {{16, 3 + 3 + 3}, {4, 3 + 11 + 11}, {1, 3 + 41 + 41}};
+    WindowedTransfer t;
+    for (const auto& c : cases) {
+        sim::SimulatedConverter converter(converterConfig());
+        SimLink link(converter);
+        link.latencyMs = 5;
+        Recorder rec;
+        UpdaterTiming timing;
+        timing.blockSize = WindowedTransfer::kBlock;
+        timing.window = c.window;
+        ASSERT_EQ(Updater(link, timing, trust(), rec).run(t.job).outcome, Outcome::Success) << c.window;
+        EXPECT_EQ(link.nowMs(), static_cast<std::int64_t>(c.roundTrips) * 10) << "window " << c.window;
+        EXPECT_EQ(t.at(converter, 0x66000, t.bank.size()), t.bank);
+        EXPECT_NE(rec.all().find("Session open (blocks of 256 bytes, " + std::to_string(c.window)), std::string::npos)
+            << rec.all();
+    }
+}
+
+TEST(UpdaterWindow, FaultsAtEveryPositionResendOnlyWhatWasLost) {
+    WindowedTransfer t;
+    const struct {
+        const char* what;
+        bool onRequest;
+        Fault fault;
+        int mostSends; // of the faulted request; every other goes once
+    } kinds[] = {
+        {"request lost", true, Fault::Lose, 2},     {"answer lost", false, Fault::Lose, 2},
+        {"request doubled", true, Fault::Double, 1}, {"answer doubled", false, Fault::Double, 1},
+        {"request overtaken", true, Fault::Hold, 2}, {"answer overtaken", false, Fault::Hold, 2},
+    };
+    for (const auto& kind : kinds)
+        for (const std::uint8_t command : {std::uint8_t{0x03}, std::uint8_t{0x04}})
+            // Every position of the second window, and the very last block, which no later
+            // answer shows missing.
+            for (std::size_t block = 16; block <= WindowedTransfer::kBlocks - 1; block = block == 31 ? 40 : block + 1) {
+                const std::uint32_t offset = static_cast<std::uint32_t>(block * WindowedTransfer::kBlock);
+                const std::string what = std::string(kind.what) + (command == 0x03 ? ", write" : ", read") +
+                                         " of block " + std::to_string(block);
+                sim::SimulatedConverter converter(converterConfig());
+                std::vector<std::uint32_t> written;
+                converter.changed = [&](std::uint32_t address, std::size_t) {
+                    if (address >= 0x66000 && address < 0x66000 + t.bank.size()) written.push_back(address - 0x66000);
+                };
+                SimLink link(converter);
+                bool done = false;
+                const SimLink::FaultOf fault = [&](int, const boot::Packet& p) {
+                    if (done || (p.command & 0x7F) != command || SimLink::offsetOf(p) != offset) return Fault::None;
+                    done = true;
+                    return kind.fault;
+                };
+                // An answer names no offset: it is picked by the sequence number of its request.
+                std::uint16_t sequence = 0;
+                const SimLink::FaultOf answerFault = [&](int, const boot::Packet& p) {
+                    if (done || p.command != (command | 0x80) || p.sequence != sequence) return Fault::None;
+                    done = true;
+                    return kind.fault;
+                };
+                if (kind.onRequest) {
+                    link.requestFault = fault;
+                } else {
+                    link.requestFault = [&](int, const boot::Packet& p) {
+                        if (!sequence && p.command == command && SimLink::offsetOf(p) == offset) sequence = p.sequence;
+                        return Fault::None;
+                    };
+                    link.answerFault = answerFault;
+                }
+                Recorder rec;
+                UpdaterTiming timing;
+                timing.blockSize = WindowedTransfer::kBlock;
+                const UpdaterResult r = Updater(link, timing, trust(), rec).run(t.job);
+                ASSERT_EQ(r.outcome, Outcome::Success) << what << ": " << r.message;
+                EXPECT_TRUE(done) << what;
+                EXPECT_EQ(t.at(converter, 0x66000, t.bank.size()), t.bank) << what;
+                EXPECT_TRUE(converter.committed(kBankConfiguration)) << what;
+                // The converter wrote every block once, in order, whatever came first.
+                EXPECT_EQ(written.size(), WindowedTransfer::kBlocks) << what;
+                EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << what;
+                for (const auto& [request, n] : link.sends) {
+                    const bool faulted = request == std::pair{command, offset};
+                    EXPECT_LE(n, faulted ? kind.mostSends : 1) << what << ": command " << int(request.first)
+                                                               << " at " << request.second;
+                }
+                if (kind.fault == Fault::Lose)
+                    EXPECT_EQ((link.sends[{command, offset}]), 2) << what;
+            }
 }
 
 TEST(Updater, OlderFirmwareIsLoadedOnlyOnPurpose) {
@@ -622,10 +788,13 @@ TEST(Updater, OlderFirmwareIsLoadedOnlyOnPurpose) {
 struct ConverterBench {
     // A sender at that address and port; `peer` names it for replays from elsewhere.
     BootSender sender(std::uint32_t address, std::uint16_t port) {
-        return {[this, address, port](const BootSender::Datagram& d) { return converter.handle(d, {address, port}, now); }};
+        return {[this, address, port](const BootSender::Datagram& d) { return from({address, port}, d); }};
     }
+    // The last answer to a datagram.
     std::optional<BootSender::Datagram> from(const sim::Peer& peer, const BootSender::Datagram& d) {
-        return converter.handle(d, peer, now);
+        auto answers = converter.handle(d, peer, now);
+        if (answers.empty()) return std::nullopt;
+        return std::move(answers.back());
     }
     std::vector<std::uint8_t> memory(std::uint32_t address, std::size_t n) const {
         const auto m = converter.memory().subspan(address, n);
@@ -744,6 +913,104 @@ TEST(SimulatedConverter, LateDuplicatesAndOutOfOrderRequestsAreRefused) {
     EXPECT_EQ(BootSender::resultOf(b.from({0x7F000001, 40001}, a.sent.back())), R::Ok) << "a repeated write";
     EXPECT_FALSE(b.converter.committed(kBankFirmware)) << "the record goes before the first write";
     EXPECT_EQ(b.memory(0x78100, 13), std::vector<std::uint8_t>(13, 0xFF));
+}
+
+TEST(SimulatedConverter, WindowCarriesOutRequestsInOrderAndNothingAfterFinish) {
+    ConverterBench b;
+    const sim::Peer peer{0x7F000001, 40001};
+    BootSender a = b.sender(peer.address, peer.port);
+    ASSERT_EQ(a.open(kBankFirmware, 0x8000, 600, 61, 4), R::Ok);
+    std::vector<std::uint8_t> settled;
+    ASSERT_EQ(a.ask(boot::Command::Prove,
+                    [&] {
+                        const auto mac = boot::sessionProof("CODE-OTHER", a.nonce, a.session, a.openPayload);
+                        return std::vector<std::uint8_t>(mac.begin(), mac.end());
+                    }(),
+                    false, &settled),
+              R::Ok);
+    EXPECT_EQ(settled, boot::Writer().u16(1024).u32(boot::kMemorySize).u8(4).take()) << "blocks, memory, window";
+    ASSERT_EQ(a.manifest(headerOf(kCode)), R::Ok);
+    std::vector<std::uint32_t> written;
+    b.converter.changed = [&](std::uint32_t address, std::size_t) { written.push_back(address); };
+    // Requests numbered ahead of the next one, each sent once, answers gathered.
+    const std::uint16_t n = a.sequence + 1;
+    auto request = [&](std::uint16_t sequence, boot::Command command, std::vector<std::uint8_t> payload) {
+        return boot::encode({static_cast<std::uint8_t>(command), sequence, a.session, std::move(payload)});
+    };
+    auto write = [&](std::uint16_t sequence, std::uint32_t offset, std::vector<std::uint8_t> data) {
+        return request(sequence, boot::Command::Write,
+                       boot::Writer().u32(offset).u16(static_cast<std::uint32_t>(data.size())).bytes(data).take());
+    };
+    auto fill = [](std::uint8_t byte) { return std::vector<std::uint8_t>(100, byte); };
+    std::vector<std::uint8_t> missing; // what the last Held answer names
+    using Answers = std::vector<std::pair<std::uint16_t, R>>;
+    auto results = [&](const BootSender::Datagram& d) {
+        Answers out;
+        for (const auto& answer : b.converter.handle(d, peer, b.now)) {
+            std::vector<std::uint8_t> body;
+            out.emplace_back(boot::decode(answer)->sequence, BootSender::resultOf(answer, &body));
+            if (out.back().second == R::Held) missing = body;
+        }
+        return out;
+    };
+    // Two writes ahead of the next: held, nothing written; one beyond the window: refused.
+    EXPECT_EQ(results(write(n + 2, 200, fill(0x33))), (Answers{{n + 2, R::Held}}));
+    EXPECT_EQ(results(write(n + 1, 100, fill(0x22))), (Answers{{n + 1, R::Held}}));
+    EXPECT_EQ(results(write(n + 1, 100, fill(0x99))), (Answers{{n + 1, R::Held}})) << "a copy changes nothing";
+    EXPECT_EQ(missing, boot::Writer().u16(n).take());
+    EXPECT_EQ(results(write(n + 4, 400, fill(0x55))), (Answers{{n + 4, R::OutOfOrder}}));
+    EXPECT_TRUE(written.empty());
+    // The missing one comes: all three are carried out, in order.
+    EXPECT_EQ(results(write(n, 0, fill(0x11))), (Answers{{n, R::Ok}, {n + 1, R::Ok}, {n + 2, R::Ok}}));
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{0x78100, 0x8000, 0x8000 + 100, 0x8000 + 200}));
+    EXPECT_EQ(b.memory(0x8000 + 100, 100), fill(0x22));
+    // A late copy of an earlier write is answered again and writes nothing, even over a later one.
+    EXPECT_EQ(results(write(n + 3, 0, fill(0x44))), (Answers{{n + 3, R::Ok}}));
+    EXPECT_EQ(results(write(n, 0, fill(0x11))), (Answers{{n, R::Ok}}));
+    EXPECT_EQ(b.memory(0x8000, 100), fill(0x44));
+    // The signed code goes in; a write that waits behind Finish is dropped with the session,
+    // and never written.
+    EXPECT_EQ(results(write(n + 4, 0, {kCode.begin(), kCode.begin() + 512})), (Answers{{n + 4, R::Ok}}));
+    EXPECT_EQ(results(write(n + 5, 512, {kCode.begin() + 512, kCode.end()})), (Answers{{n + 5, R::Ok}}));
+    EXPECT_EQ(results(write(n + 7, 500, fill(0x66))), (Answers{{n + 7, R::Held}}));
+    EXPECT_EQ(missing, boot::Writer().u16(n + 6).take());
+    const auto finish =
+        request(n + 6, boot::Command::Finish, boot::Writer().u32(boot::crc32(kCode)).u8(0x0B).u8(0).take());
+    EXPECT_EQ(results(finish), (Answers{{n + 6, R::Ok}}));
+    EXPECT_TRUE(b.converter.committed(kBankFirmware));
+    EXPECT_EQ(results(write(n + 7, 500, fill(0x66))), (Answers{{n + 7, R::NoSession}}));
+    EXPECT_EQ(results(write(n + 3, 0, fill(0x44))), (Answers{{n + 3, R::NoSession}})) << "only Finish is answered again";
+    EXPECT_EQ(results(finish), (Answers{{n + 6, R::Ok}}));
+    EXPECT_EQ(b.memory(0x8000, 600), kCode);
+}
+
+TEST(SimulatedConverter, BlocksBelowTheLeastAreRefusedAndTheWindowIsTheSmaller) {
+    ConverterBench b;
+    BootSender a = b.sender(0x7F000001, 40001);
+    EXPECT_EQ(a.open(kBankConfiguration, 0x66000, 10496, 71, 16, 63), R::BadRequest);
+    EXPECT_EQ(a.open(kBankConfiguration, 0x66000, 10496, 73, 0, 64), R::BadRequest) << "no window at all";
+    // The converter's own limits win over larger asks.
+    b.config.maxWindow = 8;
+    b.config.maxBlock = 512;
+    for (const auto& [window, block, settled] :
+         std::vector<std::tuple<std::uint8_t, std::uint16_t, std::vector<std::uint8_t>>>{
+             {255, 1024, boot::Writer().u16(512).u32(boot::kMemorySize).u8(8).take()},
+             {3, 64, boot::Writer().u16(64).u32(boot::kMemorySize).u8(3).take()}}) {
+        sim::SimulatedConverter limited(b.config);
+        BootSender c{[&](const BootSender::Datagram& d) -> std::optional<BootSender::Datagram> {
+            auto answers = limited.handle(d, {0x7F000001, 40002}, 0);
+            if (answers.empty()) return std::nullopt;
+            return answers.back();
+        }};
+        ASSERT_EQ(c.open(kBankConfiguration, 0x66000, 10496, 75, window, block), R::Ok);
+        const auto mac = boot::sessionProof("CODE-OTHER", c.nonce, c.session, c.openPayload);
+        std::vector<std::uint8_t> body;
+        ASSERT_EQ(c.ask(boot::Command::Prove, {mac.begin(), mac.end()}, false, &body), R::Ok);
+        EXPECT_EQ(body, settled);
+        const std::size_t settledBlock = body.at(0) | body.at(1) << 8;
+        EXPECT_EQ(c.write(0, std::vector<std::uint8_t>(settledBlock, 0)), R::Ok);
+        EXPECT_EQ(c.write(0, std::vector<std::uint8_t>(settledBlock + 1, 0)), R::BadRequest) << "a block beyond it";
+    }
 }
 
 // Sent by hand, past the updater's own check: the converter commits only the maker's firmware.
@@ -893,13 +1160,13 @@ TEST(SimulatedConverter, OtherVersionsAndMalformedDatagramsAreRefused) {
     ConverterBench b;
     boot::Packet old{0x01, 1, 77, {1, 2, 3}};
     old.version = 1;
-    const auto answer = b.converter.handle(boot::encode(old), {1, 2}, 0);
+    const auto answer = b.from({1, 2}, boot::encode(old));
     ASSERT_TRUE(answer);
     const auto p = boot::decode(*answer);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->version, boot::kVersion);
     EXPECT_EQ(p->payload, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(R::VersionRefused), boot::kVersion}));
-    EXPECT_FALSE(b.converter.handle(std::vector<std::uint8_t>{'T', 'B', 2}, {1, 2}, 0));
+    EXPECT_TRUE(b.converter.handle(std::vector<std::uint8_t>{'T', 'B', 2}, {1, 2}, 0).empty());
 }
 
 TEST(BootProtocol, SessionProofIsTheStandardHmac) {

@@ -69,9 +69,12 @@ void SimulatedConverter::clearRecord() {
 
 Result SimulatedConverter::open(boot::Reader& in, boot::Writer& out, const boot::Packet& request, Peer from) {
     std::uint32_t protectionAddress = 0, start = 0, length = 0;
-    std::uint8_t memoryType = 0, bankType = 0;
+    std::uint8_t memoryType = 0, bankType = 0, window = 0;
+    std::uint16_t block = 0;
+    // Blocks below the least are refused: they would only make a load crawl.
     if (!in.u32(protectionAddress) || !in.u8(memoryType) || !in.u8(bankType) || !in.u32(start) ||
-        !in.u32(length) || in.left() != 0 || request.session == 0)
+        !in.u32(length) || !in.u16(block) || !in.u8(window) || in.left() != 0 || request.session == 0 ||
+        block < boot::kMinBlock || window == 0)
         return Result::BadRequest;
     const boot::Bank* bank = boot::bankOf(bankType);
     if (memoryType != 0 || !bank) {
@@ -93,6 +96,8 @@ Result SimulatedConverter::open(boot::Reader& in, boot::Writer& out, const boot:
     start_ = start;
     length_ = length;
     recordCleared_ = false;
+    block_ = std::min(block, config_.maxBlock);
+    window_ = std::min(window, config_.maxWindow);
     manifest_.reset();
     openPayload_ = request.payload;
     out.bytes(nonce_);
@@ -113,9 +118,10 @@ Result SimulatedConverter::prove(boot::Reader& in, boot::Writer& out) {
     }
     state_ = State::Open;
     applicationRunning_ = false;
-    out.u16(config_.maxBlock).u32(boot::kMemorySize);
+    out.u16(block_).u32(boot::kMemorySize).u8(window_);
     say("session open: bank type " + std::to_string(bank_->type) + ", " + std::to_string(length_) +
-        " bytes at " + update::hexText(start_));
+        " bytes at " + update::hexText(start_) + ", blocks of " + std::to_string(block_) + ", window of " +
+        std::to_string(window_));
     return Result::Ok;
 }
 
@@ -223,7 +229,7 @@ Result SimulatedConverter::sessionRequest(Command command, boot::Reader& in, boo
     if (command == Command::Erase) {
         good = good && in.u32(length);
     } else {
-        good = good && in.u16(blockLength) && blockLength <= config_.maxBlock;
+        good = good && in.u16(blockLength) && blockLength <= block_;
         length = blockLength;
         if (command == Command::Write) good = good && in.bytes(length, data);
     }
@@ -249,20 +255,62 @@ Result SimulatedConverter::sessionRequest(Command command, boot::Reader& in, boo
     return Result::Ok;
 }
 
-std::optional<std::vector<std::uint8_t>> SimulatedConverter::handle(std::span<const std::uint8_t> datagram,
-                                                                    Peer from, std::int64_t nowMs) {
+void SimulatedConverter::remember(const boot::Packet& request, const std::vector<std::uint8_t>& answer) {
+    answeredPeer_ = peer_;
+    answeredSession_ = session_;
+    answered_.push_back({request.sequence, request.command, answer});
+    while (answered_.size() > window_)
+        answered_.pop_front();
+}
+
+void SimulatedConverter::endSession() {
+    state_ = State::Idle;
+    waiting_.clear();
+    // A late copy of any earlier request of the session now finds none.
+    while (answered_.size() > 1)
+        answered_.pop_front();
+}
+
+void SimulatedConverter::carryOut(const boot::Packet& first, std::vector<std::vector<std::uint8_t>>& answers) {
+    boot::Packet next;
+    for (const boot::Packet* request = &first;;) {
+        boot::Reader in(request->payload);
+        boot::Writer body;
+        const Result result = sessionRequest(static_cast<Command>(request->command), in, body);
+        sequence_ = request->sequence;
+        answers.push_back(answerFor(*request, result, body.take()));
+        remember(*request, answers.back());
+        if (state_ != State::Open) break;
+        const auto waiting = waiting_.find(static_cast<std::uint16_t>(sequence_ + 1));
+        if (waiting == waiting_.end()) break;
+        next = std::move(waiting->second);
+        waiting_.erase(waiting);
+        request = &next;
+    }
+    // Finish, or a refused proof, ended it: what waited behind is dropped unread.
+    if (state_ == State::Idle) endSession();
+}
+
+std::vector<std::vector<std::uint8_t>> SimulatedConverter::handle(std::span<const std::uint8_t> datagram, Peer from,
+                                                                  std::int64_t nowMs) {
+    std::vector<std::vector<std::uint8_t>> answers;
     const auto request = boot::decode(datagram);
-    if (!request || (request->command & boot::kReplyBit)) return std::nullopt;
-    if (request->version != boot::kVersion)
-        return answerFor(*request, Result::VersionRefused, boot::Writer().u8(boot::kVersion).take());
+    if (!request || (request->command & boot::kReplyBit)) return answers;
+    if (request->version != boot::kVersion) {
+        answers.push_back(answerFor(*request, Result::VersionRefused, boot::Writer().u8(boot::kVersion).take()));
+        return answers;
+    }
     if (state_ != State::Idle && nowMs - lastHeard_ > config_.idleTimeoutMs) {
         say(state_ == State::Open ? "session ended: nothing heard for " + std::to_string(config_.idleTimeoutMs) + " ms"
                                   : std::string("challenge expired"));
-        state_ = State::Idle;
+        endSession();
     }
-    if (from == lastPeer_ && request->session == lastSession_ && request->sequence == lastSequence_ &&
-        request->command == lastCommand_ && !lastAnswer_.empty())
-        return lastAnswer_;
+    if (from == answeredPeer_ && request->session == answeredSession_)
+        for (const Answered& a : answered_)
+            if (a.sequence == request->sequence && a.command == request->command) {
+                answers.push_back(a.answer);
+                return answers;
+            }
 
     boot::Reader in(request->payload);
     boot::Writer body;
@@ -284,29 +332,37 @@ std::optional<std::vector<std::uint8_t>> SimulatedConverter::handle(std::span<co
         } else {
             result = Result::NoSession;
         }
-        return answerFor(*request, result, body.take());
+        answers.push_back(answerFor(*request, result, body.take()));
+        return answers;
     }
+    if (state_ != State::Idle) lastHeard_ = nowMs;
     if (command == Command::Open) {
         result = state_ == State::Idle ? open(in, body, *request, from) : Result::OutOfOrder;
-    } else if (!owner) {
-        result = Result::NoSession;
-    } else if (request->sequence != static_cast<std::uint16_t>(sequence_ + 1)) {
-        result = Result::OutOfOrder;
+        answers.push_back(answerFor(*request, result, body.take()));
+        if (state_ == State::Challenged && result == Result::Ok) {
+            lastHeard_ = nowMs;
+            answered_.clear();
+            remember(*request, answers.back());
+        }
+        return answers;
+    }
+    if (!owner) {
+        answers.push_back(answerFor(*request, Result::NoSession, {}));
+        return answers;
+    }
+    const auto ahead = static_cast<std::uint16_t>(request->sequence - sequence_ - 1);
+    if (ahead == 0) {
+        carryOut(*request, answers);
+    } else if (state_ == State::Open && ahead < window_ && command >= Command::Erase && command <= Command::Finish) {
+        // Ahead of the next one but inside the window: it waits, and the updater learns which
+        // request is missing.
+        waiting_.try_emplace(request->sequence, *request);
+        answers.push_back(answerFor(*request, Result::Held,
+                                    boot::Writer().u16(static_cast<std::uint16_t>(sequence_ + 1)).take()));
     } else {
-        result = sessionRequest(command, in, body);
-        sequence_ = request->sequence;
+        answers.push_back(answerFor(*request, Result::OutOfOrder, {}));
     }
-    if (state_ != State::Idle || owner) lastHeard_ = nowMs;
-
-    auto answer = answerFor(*request, result, body.take());
-    if (owner || state_ != State::Idle) {
-        lastPeer_ = from;
-        lastSession_ = request->session;
-        lastSequence_ = request->sequence;
-        lastCommand_ = request->command;
-        lastAnswer_ = answer;
-    }
-    return answer;
+    return answers;
 }
 
 } // namespace telvari::sim

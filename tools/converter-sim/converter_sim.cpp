@@ -1,8 +1,10 @@
 // A simulated converter on loopback: the boot loader's side of the update protocol, for
 // trying the whole update path on one machine and for the end-to-end tests.
 #include "BuildFirmwareKey.h"
+#include "SimulatedBacnetDevice.h"
 #include "SimulatedConverter.h"
 
+#include "app/Product.h"
 #include "common/AtomicFile.h"
 #include "image/BankDecoder.h"
 #include "image/BankPrint.h"
@@ -11,6 +13,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -19,9 +23,12 @@
 #include <fcntl.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <limits>
 #include <poll.h>
+#include <queue>
 #include <random>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +50,10 @@ struct Options {
     int port = 2008;
     int portSec = 2007;
     double dropPercent = 0;
+    double reorderPercent = 0;
+    double duplicatePercent = 0;
+    int delayMs = 0;
+    int window = update::boot::kDefaultWindow;
     unsigned seed = 1;
     bool silent = false;
     std::vector<std::string> protections;
@@ -54,6 +65,7 @@ struct Options {
     std::size_t firmwareSize = 65536;
     std::uint32_t firmwareVersion = 1;
     std::string key;
+    int bacnetPort = -1; // none: no BACnet/IP socket
 };
 
 int bindUdp(const in_addr& address, int port, std::uint16_t& bound) {
@@ -123,9 +135,123 @@ private:
     int fd_ = -1;
 };
 
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+std::int64_t nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The network between the updater and the converter as the options make it: each way,
+// datagrams lost, doubled, or held back so that the next ones overtake them; and every
+// datagram the converter sends delayed, as a long round trip would.
+class SimulatedNetwork {
+public:
+    struct Datagram {
+        int socket; // which boot port it came to, or goes from
+        sockaddr_in peer;
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Due {
+        std::int64_t atUs;
+        std::uint64_t order; // equal times go in the order they came
+        bool toConverter;
+        Datagram datagram;
+        bool operator>(const Due& other) const {
+            return atUs != other.atUs ? atUs > other.atUs : order > other.order;
+        }
+    };
+
+    explicit SimulatedNetwork(const Options& o) : o_(o), random_(o.seed) {}
+
+    void pass(Datagram datagram, bool toConverter, std::int64_t nowUs) {
+        if (happens(o_.dropPercent)) return;
+        std::int64_t at = nowUs + (toConverter ? 0 : std::int64_t{o_.delayMs} * 1000);
+        if (happens(o_.reorderPercent)) at += 1000 + std::int64_t{o_.delayMs} * 500;
+        if (happens(o_.duplicatePercent)) queue_.push({at, ++order_, toConverter, datagram});
+        queue_.push({at, ++order_, toConverter, std::move(datagram)});
+    }
+    // The next datagram whose time has come.
+    std::optional<Due> take(std::int64_t nowUs) {
+        if (queue_.empty() || queue_.top().atUs > nowUs) return std::nullopt;
+        // Moved out before it is popped: popping compares only the times and the order.
+        Due due = std::move(const_cast<Due&>(queue_.top()));
+        queue_.pop();
+        return due;
+    }
+    std::int64_t nextDueUs() const { return queue_.empty() ? std::numeric_limits<std::int64_t>::max() : queue_.top().atUs; }
+
+private:
+    // Drawn only for the options given.
+    bool happens(double percent) { return percent > 0 && percent_(random_) < percent; }
+
+    const Options& o_;
+    std::mt19937 random_;
+    std::uniform_real_distribution<double> percent_{0.0, 100.0};
+    std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;
+    std::uint64_t order_ = 0;
+};
+
+// Everything that has arrived on a socket, in as few calls as it takes: a window of requests
+// comes in a burst.
+void receiveAll(int fd, int socket, bool silent, SimulatedNetwork& network) {
+    constexpr unsigned kBatch = 32;
+    static std::array<std::array<std::uint8_t, 2048>, kBatch> buffers;
+    std::array<mmsghdr, kBatch> messages{};
+    std::array<iovec, kBatch> parts{};
+    std::array<sockaddr_in, kBatch> from{};
+    for (int n = kBatch; n == static_cast<int>(kBatch);) {
+        for (unsigned k = 0; k < kBatch; ++k) {
+            parts[k] = {buffers[k].data(), buffers[k].size()};
+            messages[k].msg_hdr = {};
+            messages[k].msg_hdr.msg_name = &from[k];
+            messages[k].msg_hdr.msg_namelen = sizeof from[k];
+            messages[k].msg_hdr.msg_iov = &parts[k];
+            messages[k].msg_hdr.msg_iovlen = 1;
+        }
+        n = ::recvmmsg(fd, messages.data(), kBatch, MSG_DONTWAIT, nullptr);
+        const std::int64_t now = nowUs();
+        for (int k = 0; k < n; ++k) {
+            if (messages[k].msg_len == 0 || silent) continue;
+            network.pass({socket, from[k], {buffers[k].begin(), buffers[k].begin() + messages[k].msg_len}}, true, now);
+        }
+    }
+}
+
+// The datagrams whose time has come, each from the port its request came to.
+void sendAll(const int (&fds)[2], std::vector<SimulatedNetwork::Datagram>& out) {
+    std::vector<mmsghdr> messages(out.size());
+    std::vector<iovec> parts(out.size());
+    for (int socket = 0; socket < 2; ++socket) {
+        std::size_t n = 0;
+        for (auto& d : out) {
+            if (d.socket != socket) continue;
+            parts[n] = {d.bytes.data(), d.bytes.size()};
+            messages[n].msg_hdr = {};
+            messages[n].msg_hdr.msg_name = &d.peer;
+            messages[n].msg_hdr.msg_namelen = sizeof d.peer;
+            messages[n].msg_hdr.msg_iov = &parts[n];
+            messages[n].msg_hdr.msg_iovlen = 1;
+            ++n;
+        }
+        // A datagram the system takes no more of is lost, as on any network.
+        for (std::size_t sent = 0; sent < n;) {
+            const int k = ::sendmmsg(fds[socket], messages.data() + sent, static_cast<unsigned>(n - sent), 0);
+            if (k <= 0) break;
+            sent += static_cast<std::size_t>(k);
+        }
+    }
+}
+
+// Answers one datagram on the BACnet/IP port from the configuration the memory holds now.
+void answerBacnet(int fd, const sim::SimulatedBacnetDevice& device, const sim::SimulatedConverter& converter) {
+    std::array<std::uint8_t, 2048> buffer;
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&peer), &size);
+    if (n <= 0) return;
+    const auto held = sim::heldConfiguration(converter.configuration(), converter.committed(sim::kConfigurationBank),
+                                             converter.firmwareVersion());
+    if (const auto reply = device.handle({buffer.data(), static_cast<std::size_t>(n)}, held))
+        ::sendto(fd, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
 }
 
 int writeFirmwareFile(const Options& o) {
@@ -173,7 +299,17 @@ int main(int argc, char** argv) {
                    "Accepted protection code (repeatable; default: the build's two)");
     app.add_option("--drop", o.dropPercent, "Drop this share of datagrams, in percent, each way")
         ->check(CLI::Range(0.0, 100.0));
-    app.add_option("--seed", o.seed, "Seed of the drops")->capture_default_str();
+    app.add_option("--delay-ms", o.delayMs, "Delay every datagram the simulator sends by this long")
+        ->check(CLI::Range(0, 60000));
+    app.add_option("--reorder", o.reorderPercent,
+                   "Hold back this share of datagrams, in percent, each way, so that the next ones overtake them")
+        ->check(CLI::Range(0.0, 100.0));
+    app.add_option("--duplicate", o.duplicatePercent, "Pass this share of datagrams, in percent, on twice, each way")
+        ->check(CLI::Range(0.0, 100.0));
+    app.add_option("--window", o.window, "Requests a session may have under way at most")
+        ->capture_default_str()
+        ->check(CLI::Range(1, static_cast<int>(update::boot::kMaxWindow)));
+    app.add_option("--seed", o.seed, "Seed of the losses, doublings and holds")->capture_default_str();
     app.add_flag("--silent", o.silent, "Receive but never answer");
     app.add_option("--faulty-cell", o.faultyCell, "Flip a bit of the byte written at this address");
     app.add_option("--memory-out", o.memoryOut,
@@ -190,6 +326,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{0x48000}));
     app.add_option("--firmware-version", o.firmwareVersion, "Firmware version of --write-firmware")
         ->capture_default_str();
+    app.add_option("--bacnet-port", o.bacnetPort,
+                   "Answer BACnet/IP on this UDP port from the configuration held (0: any free port; "
+                   "without it no BACnet/IP socket is opened)")
+        ->check(CLI::Range(0, 65535));
     app.add_option("--key", o.key, "Private key --write-firmware signs with (default: the build folder's test key)");
     CLI11_PARSE(app, argc, argv);
     if (!o.writeFirmware.empty()) return writeFirmwareFile(o);
@@ -197,6 +337,7 @@ int main(int argc, char** argv) {
     sim::ConverterConfig config;
     config.protections = o.protections;
     config.idleTimeoutMs = o.idleTimeoutMs;
+    config.maxWindow = static_cast<std::uint8_t>(o.window);
     config.firmwareKey = update::buildFirmwareKey();
     if (config.protections.empty()) {
         const auto build = update::Protections::ofBuild();
@@ -226,6 +367,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::uint16_t bacnetPort = 0;
+    const int bacnetFd = o.bacnetPort >= 0 ? bindUdp(address, o.bacnetPort, bacnetPort) : -1;
+    if (o.bacnetPort >= 0 && bacnetFd < 0) {
+        std::cerr << "converter-sim: cannot listen on " << o.address << " BACnet/IP port " << o.bacnetPort << ": "
+                  << std::strerror(errno) << '\n';
+        return 2;
+    }
+    const sim::SimulatedBacnetDevice bacnetDevice({TELVARI_SIM_VENDOR_NAME, product::kModelCode, TELVARI_SIM_VENDOR_ID});
+
     MemoryFile memoryFile;
     std::vector<std::uint8_t> memory;
     if (!o.memoryFile.empty()) {
@@ -252,18 +402,16 @@ int main(int argc, char** argv) {
     sigaction(SIGUSR1, &print, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::cout << "converter-sim: listening on " << o.address << " ports " << ports[0] << " and " << ports[1]
-              << (o.silent ? " (silent)" : "") << std::endl;
+    std::cout << "converter-sim: listening on " << o.address << " ports " << ports[0] << " and " << ports[1];
+    if (bacnetFd >= 0) std::cout << ", BACnet/IP port " << bacnetPort;
+    std::cout << (o.silent ? " (silent)" : "") << std::endl;
     for (const auto& bank : update::boot::kBanks)
         std::cout << "bank type " << int(bank.type) << ": "
                   << (converter.committed(bank.type) ? "committed" : "not committed") << std::endl;
     std::cout << "firmware version held: " << converter.firmwareVersion() << std::endl;
     std::cout << "Commands on standard input: print, save FILE, quit (SIGUSR1 prints too)" << std::endl;
 
-    std::mt19937 random(o.seed);
-    std::uniform_real_distribution<double> percent(0.0, 100.0);
-    auto dropped = [&] { return o.dropPercent > 0 && percent(random) < o.dropPercent; };
-
+    SimulatedNetwork network(o);
     bool readStdin = true;
     std::string pending;
     while (!stopSignal) {
@@ -271,21 +419,29 @@ int main(int argc, char** argv) {
             printSignal = 0;
             printConfiguration(converter);
         }
-        pollfd p[3] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}};
-        if (::poll(p, 3, 200) < 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (!(p[i].revents & POLLIN)) continue;
-            std::uint8_t buffer[4096];
-            sockaddr_in from{};
-            socklen_t fromSize = sizeof from;
-            const ssize_t n =
-                ::recvfrom(fds[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
-            if (n <= 0 || o.silent || dropped()) continue;
-            const sim::Peer peer{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
-            const auto answer = converter.handle({buffer, static_cast<std::size_t>(n)}, peer, nowMs());
-            if (!answer || dropped()) continue;
-            ::sendto(fds[i], answer->data(), answer->size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize);
+        pollfd p[4] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}, {readStdin ? 0 : -1, POLLIN, 0}, {bacnetFd, POLLIN, 0}};
+        const std::int64_t waitUs = std::clamp<std::int64_t>(network.nextDueUs() - nowUs(), 0, 200000);
+        const timespec timeout{static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
+        if (::ppoll(p, 4, &timeout, nullptr) < 0) continue;
+        if (p[3].revents & POLLIN) {
+            if (o.silent)
+                ::recv(bacnetFd, nullptr, 0, MSG_DONTWAIT);
+            else
+                answerBacnet(bacnetFd, bacnetDevice, converter);
         }
+        for (int i = 0; i < 2; ++i)
+            if (p[i].revents & POLLIN) receiveAll(fds[i], i, o.silent, network);
+        std::vector<SimulatedNetwork::Datagram> outbox;
+        for (const std::int64_t now = nowUs(); auto due = network.take(now);) {
+            auto& [socket, peer, bytes] = due->datagram;
+            if (!due->toConverter) {
+                outbox.push_back(std::move(due->datagram));
+                continue;
+            }
+            for (auto& answer : converter.handle(bytes, {ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port)}, now / 1000))
+                network.pass({socket, peer, std::move(answer)}, false, now);
+        }
+        sendAll(fds, outbox);
         if (p[2].revents & (POLLIN | POLLHUP)) {
             char chunk[512];
             const ssize_t n = ::read(0, chunk, sizeof chunk);
@@ -312,6 +468,7 @@ int main(int argc, char** argv) {
     }
     ::close(fds[0]);
     ::close(fds[1]);
+    if (bacnetFd >= 0) ::close(bacnetFd);
     if (!o.memoryOut.empty()) {
         if (const Status s = saveMemory(converter, o.memoryOut); !s) {
             std::cerr << "converter-sim: " << s.error() << '\n';

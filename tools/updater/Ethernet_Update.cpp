@@ -87,6 +87,12 @@ int main(int argc, char** argv) {
         app.add_option("--retries", timing.retries, "Further tries after a request goes unanswered")
             ->capture_default_str()
             ->check(CLI::Range(0, 100));
+        app.add_option("--window", timing.window, "Requests under way unanswered at most (1: one at a time)")
+            ->capture_default_str()
+            ->check(CLI::Range(std::size_t{1}, update::boot::kMaxWindow));
+        app.add_option("--block-size", timing.blockSize, "Bytes each write or read carries at most")
+            ->capture_default_str()
+            ->check(CLI::Range(update::boot::kMinBlock, update::boot::kMaxBlock));
         try {
             app.parse(argc, argv);
         } catch (const CLI::ParseError& e) {

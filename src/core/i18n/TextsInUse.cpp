@@ -51,6 +51,13 @@ constexpr TextRange kInUse[] = {
     {10050, 10056, "EDS and MIB exports"},
     {10070, 10077, "EDE import"},
     {10150, 10150, "updater window: question before an older firmware is loaded"},
+    // The problems of a project as a whole, which the project check lists beside the pages'.
+    {10250, 10261, "project problems"},
+    // Export Table and Import Table on the context menu of every grid, the import report.
+    {10400, 10408, "table export and import, import report"},
+    {10410, 10415, "import report: reasons a line is not taken"},
+    {10420, 10425, "table import: files refused whole"},
+    {10550, 10569, "update dialog: the BACnet/IP check and its table"},
 };
 
 } // namespace

@@ -13,44 +13,53 @@ namespace {
 namespace fs = std::filesystem;
 using variants::TablePage;
 using variants::VariantStep;
+using Visit = std::function<void(const CheckedFile&)>;
 
 bool present(const fs::path& file) {
     std::error_code ec;
     return fs::exists(file, ec);
 }
 
-void checkParGen(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+// Whether the run checks a file read with `status`.
+bool checks(CheckRun::Mode mode, const Status& status) { return mode == CheckRun::Collect || status.ok(); }
+
+void walkParGen(const fs::path& folder, CheckRun::Mode mode, const Visit& f) {
     const fs::path file = folder / pargen::kFileName;
     if (!present(file)) return;
     pargen::ParGen page;
-    if (Status s = page.load(file); !s) problems.push_back({pargen::kFileName, s.text(texts)});
-    else if (const std::optional<CheckMessage> m = page.Controllo_Dati())
-        problems.push_back({pargen::kFileName, m->format(texts)});
+    CheckedFile out{pargen::kFileName, page.load(file)};
+    CheckRun run(mode);
+    if (checks(mode, out.read)) page.check(run);
+    out.findings = run.take();
+    f(out);
 }
 
 // Both files are read as the page reads them; the check runs on what the page would show,
-// and its message is given under the file that holds the rules and functions. The page's
+// and its findings are given under the file that holds the rules and functions. The page's
 // check stops at the first blank key, but the image compiler reads every row, so a filled
 // row below that gap fails too, in the words of the page's question before it drops it.
-void checkDali(const fs::path& folder, const TextTable& texts, std::vector<PageProblem>& problems) {
+void walkDali(const fs::path& folder, CheckRun::Mode mode, const Visit& f) {
     dali::DaliAccess page;
-    if (Status s = page.loadDevices(folder / dali::kDevicesFile); !s)
-        problems.push_back({dali::kDevicesFile, s.text(texts)});
-    const fs::path rules = folder / dali::kRulesFile;
-    if (!present(rules)) return;
-    if (Status s = page.loadRules(rules); !s) {
-        problems.push_back({dali::kRulesFile, s.text(texts)});
-    } else if (const std::optional<CheckMessage> m = page.Controllo_dati(Get_Decimal_Separator())) {
-        problems.push_back({dali::kRulesFile, m->format(texts)});
-    } else if (const std::vector<CheckMessage> dropped = page.droppedRows(); !dropped.empty()) {
-        problems.push_back({dali::kRulesFile, dropped.front().format(texts)});
+    CheckedFile devices{dali::kDevicesFile, page.loadDevices(folder / dali::kDevicesFile)};
+    devices.dali = &page;
+    if (present(folder / dali::kDevicesFile)) f(devices);
+    const fs::path file = folder / dali::kRulesFile;
+    if (!present(file)) return;
+    CheckedFile rules{dali::kRulesFile, page.loadRules(file)};
+    rules.dali = &page;
+    CheckRun run(mode);
+    if (checks(mode, rules.read)) {
+        page.check(run, Get_Decimal_Separator());
+        for (Finding& d : page.droppedFindings())
+            if (run.stopped() || !run.fail(std::move(d))) break;
     }
+    rules.findings = run.take();
+    f(rules);
 }
 
 // The table pages of the other variants: one file each, read and checked as the page does
 // once it has read what it needs of the project's other files.
-void checkTablePage(const VariantStep& step, const fs::path& folder, const TextTable& texts,
-                    std::vector<PageProblem>& problems) {
+void walkTablePage(const VariantStep& step, const fs::path& folder, CheckRun::Mode mode, const Visit& f) {
     const std::unique_ptr<TablePage> page = step.page();
     const char* name = page->definition().fileName();
     const fs::path file = folder / name;
@@ -58,20 +67,31 @@ void checkTablePage(const VariantStep& step, const fs::path& folder, const TextT
     ProjectFiles files;
     files.setFolder(folder);
     page->readProject(files);
-    if (Status s = page->load(file); !s)
-        problems.push_back({name, s.text(texts)});
-    else if (const std::optional<CheckMessage> m = page->Controllo_dati())
-        problems.push_back({name, m->format(texts)});
+    CheckedFile out{name, page->load(file)};
+    out.page = page.get();
+    CheckRun run(mode);
+    if (checks(mode, out.read)) page->check(run);
+    out.findings = run.take();
+    f(out);
 }
 
 } // namespace
 
+void walkProject(const fs::path& projectFolder, CheckRun::Mode mode, const Visit& f) {
+    walkParGen(projectFolder, mode, f);
+    walkDali(projectFolder, mode, f);
+    for (const VariantStep& step : variants::variantSteps())
+        if (step.page) walkTablePage(step, projectFolder, mode, f);
+}
+
 std::vector<PageProblem> checkProject(const fs::path& projectFolder, const TextTable& texts) {
     std::vector<PageProblem> problems;
-    checkParGen(projectFolder, texts, problems);
-    checkDali(projectFolder, texts, problems);
-    for (const VariantStep& step : variants::variantSteps())
-        if (step.page) checkTablePage(step, projectFolder, texts, problems);
+    walkProject(projectFolder, CheckRun::FirstFailure, [&](const CheckedFile& file) {
+        if (!file.read.ok())
+            problems.push_back({file.fileName, file.read.text(texts)});
+        else if (!file.findings.empty())
+            problems.push_back({file.fileName, file.findings.front().message.format(texts)});
+    });
     return problems;
 }
 

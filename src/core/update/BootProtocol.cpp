@@ -8,17 +8,27 @@
 namespace telvari::update::boot {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> t{};
+// Eight tables, so that the CRC takes eight bytes a step ("slicing by 8"): the updater and
+// the converter check every datagram, and a window keeps them busy.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables makeCrcTables() {
+    CrcTables t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }
-constexpr auto kCrcTable = makeCrcTable();
+constexpr CrcTables kCrc = makeCrcTables();
+
+std::uint32_t littleEndian32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 
 } // namespace
 
@@ -46,6 +56,8 @@ std::string resultText(Result r) {
         return "the request is not the session's next one";
     case Result::VersionRefused:
         return "the converter speaks another protocol version";
+    case Result::Held:
+        return "the request waits for an earlier one";
     case Result::OlderFirmware:
         return "the converter holds a newer firmware version";
     case Result::FirmwareRefused:
@@ -90,8 +102,15 @@ bool randomBytes(std::span<std::uint8_t> out) {
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
     crc = ~crc;
-    for (std::uint8_t b : bytes)
-        crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint32_t a = crc ^ littleEndian32(p), b = littleEndian32(p + 4);
+        crc = kCrc[7][a & 0xFF] ^ kCrc[6][(a >> 8) & 0xFF] ^ kCrc[5][(a >> 16) & 0xFF] ^ kCrc[4][a >> 24] ^
+              kCrc[3][b & 0xFF] ^ kCrc[2][(b >> 8) & 0xFF] ^ kCrc[1][(b >> 16) & 0xFF] ^ kCrc[0][b >> 24];
+    }
+    for (; n > 0; ++p, --n)
+        crc = kCrc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -140,6 +159,7 @@ bool Reader::bytes(std::size_t n, std::span<const std::uint8_t>& out) {
 
 std::vector<std::uint8_t> encode(const Packet& p) {
     Writer w;
+    w.reserve(kHeaderSize + p.payload.size() + kCrcSize);
     w.u8(kMagic0).u8(kMagic1).u8(p.version).u8(p.command).u16(p.sequence).u32(p.session);
     w.u16(static_cast<std::uint32_t>(p.payload.size())).bytes(p.payload);
     std::vector<std::uint8_t> out = w.take();

@@ -18,8 +18,14 @@ inline constexpr std::uint8_t kMagic1 = 'B';
 inline constexpr std::uint8_t kVersion = 2;
 inline constexpr std::size_t kHeaderSize = 12;
 inline constexpr std::size_t kCrcSize = 4;
-// The most data one write or read carries; the converter may announce less.
+// The most data one write or read carries (a datagram inside one Ethernet frame), and the
+// least a session may settle on: a converter cannot slow a load down to tiny blocks.
 inline constexpr std::size_t kMaxBlock = 1024;
+inline constexpr std::size_t kMinBlock = 64;
+// Requests of a session that may be under way unanswered; the updater asks for a window at
+// Open and the converter grants at most that.
+inline constexpr std::size_t kDefaultWindow = 16;
+inline constexpr std::size_t kMaxWindow = 255;
 inline constexpr std::size_t kMaxProtectionCode = 64;
 inline constexpr std::size_t kNonceSize = 16;
 inline constexpr std::size_t kMacSize = 32;
@@ -48,7 +54,7 @@ enum class Result : std::uint8_t {
     Busy = 8,             // another sender's session runs; the payload says how long it may last
     OutOfOrder = 9,       // not the session's next request
     VersionRefused = 10,  // the datagram carries another protocol version
-    // 11 is left to the windowed transfer.
+    Held = 11,            // kept in the window until the request named in the payload arrives
     OlderFirmware = 12,   // Manifest: an older firmware version than the one held, not allowed
     FirmwareRefused = 13, // Manifest or Finish: the firmware's header or signature does not hold
 };
@@ -108,6 +114,7 @@ public:
     Writer& u16(std::uint32_t v);
     Writer& u32(std::uint32_t v);
     Writer& bytes(std::span<const std::uint8_t> b);
+    void reserve(std::size_t n) { out_.reserve(n); }
     std::vector<std::uint8_t> take() { return std::move(out_); }
 
 private:

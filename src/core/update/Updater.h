@@ -6,6 +6,7 @@
 #include "update/UpdaterJob.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,15 +24,21 @@ public:
     virtual ~DatagramLink() = default;
     virtual Status connect(const Ipv4& address, std::uint16_t port) = 0;
     virtual Status send(std::span<const std::uint8_t> datagram) = 0;
+    // Several datagrams in order, which a link may hand to the system in one call.
+    virtual Status sendBurst(std::span<const std::span<const std::uint8_t>> datagrams);
     // The next datagram from the peer, or nothing when `timeoutMs` passed first.
     virtual std::optional<std::vector<std::uint8_t>> receive(int timeoutMs) = 0;
+    // The clock the waits are counted on, in milliseconds.
+    virtual std::int64_t nowMs();
 };
 
-// How long the updater waits for an answer and how often it asks again.
+// How long the updater waits for an answer and how often it asks again, and the blocks and
+// window it asks the converter for.
 struct UpdaterTiming {
     int timeoutMs = 500;
     int retries = 4; // further tries after the first
-    std::size_t blockSize = 512;
+    std::size_t blockSize = boot::kMaxBlock;
+    std::size_t window = boot::kDefaultWindow;
 };
 
 // The updater's exit codes: what ended the run.
@@ -97,16 +104,39 @@ private:
         boot::Reader data{{}};
         std::vector<std::uint8_t> payload;
     };
+    // What the session settled on after the proof.
+    struct Session {
+        std::size_t block = 0;
+        std::size_t window = 0;
+    };
+    // Judges the answer to one request of an exchange; a result ends the exchange with it.
+    using AnswerCheck = std::function<std::optional<UpdaterResult>(std::size_t index, Reply& reply)>;
 
     UpdaterResult runOperation(const UpdaterJob& job, const JobOperation& op, bool allowDowngrade);
     // Sends a firmware session's signed header; the converter checks it against its key and
     // the version it holds before anything of the bank changes.
     UpdaterResult announce(const JobOperation& op, const FirmwareHeader& header, bool allowDowngrade);
     UpdaterResult openSession(const UpdaterJob& job, const JobOperation& op, std::uint32_t length,
-                              std::size_t& block);
-    // Sends one request and waits for its answer, asking again after each time-out.
+                              Session& session);
+    // Sends `count` requests of one command in order, at most `window` of them unanswered at
+    // a time, and hands each answer to `check` as it comes. A request whose answer does not
+    // come is sent again: at once when a later request's answer shows it missing, else when
+    // its time-out passes; none goes unanswered for longer than the tries allow.
+    std::optional<UpdaterResult> exchange(boot::Command command, std::size_t count, std::size_t window,
+                                          const char* step,
+                                          const std::function<std::vector<std::uint8_t>(std::size_t)>& payloadOf,
+                                          const AnswerCheck& check);
+    // One request alone, and its answer.
     std::optional<UpdaterResult> request(boot::Command command, std::vector<std::uint8_t> payload,
                                          const char* step, Reply& reply);
+    // The blocks of `data` as Write or Read requests through the session's window.
+    std::optional<UpdaterResult> transfer(boot::Command command, const JobOperation& op,
+                                          std::span<const std::uint8_t> data, const Session& session,
+                                          std::size_t& done, std::size_t total);
+    // How long to wait for an answer before asking again: learnt from the round trips seen,
+    // never longer than the time-out.
+    int retransmitMs() const;
+    void roundTrip(std::int64_t ms);
     bool cancelled() const { return cancel_ && cancel_->load(); }
 
     DatagramLink& link_;
@@ -118,6 +148,8 @@ private:
     std::uint32_t session_ = 0;
     Ipv4 peer_{};
     std::uint16_t port_ = 0;
+    double smoothedRtt_ = -1; // none seen yet
+    double rttVariation_ = 0;
     std::optional<OlderFirmware> older_; // set when the converter refused an older firmware
 };
 

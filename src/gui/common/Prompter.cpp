@@ -26,6 +26,12 @@ QString Prompter::saveFileName(QWidget* parent, const QString& folder, const QSt
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString Prompter::openFileName(QWidget* parent, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+}
+
+bool Prompter::choose(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
 QString MessageBoxPrompter::title(int index, const char* english) const {
     return texts_ ? qs((*texts_)[index]) : QString::fromLatin1(english);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace telvari {
@@ -23,6 +24,11 @@ public:
     // filter such as "Data (*.dat)"; the chosen path, or empty when the user cancelled. It
     // does not ask before a file is replaced: the caller asks with its own text.
     virtual QString saveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& filter);
+    // An open-file dialog in `folder`; the chosen path, or empty when the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& folder, const QString& filter);
+    // Shows a modal dialog of the configurator's own that asks the user to choose; true when
+    // it was accepted.
+    virtual bool choose(QDialog& dialog);
 };
 
 // The real one: modal message boxes with the error, warning or question icon. Their

@@ -6,6 +6,7 @@
 #include "common/Prompter.h"
 #include "common/ValueChecks.h"
 #include "update/IcmpEchoClient.h"
+#include "update/TFVerify.h"
 #include "update/UpdaterParameters.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <future>
 
 namespace telvari::gui {
 
@@ -35,6 +37,15 @@ QFrame* makePanel(QWidget* parent, const char* name) {
     panel->setFrameShape(QFrame::NoFrame);
     return panel;
 }
+
+// Marks the window busy for the length of a scope: one probe, check or updater at a time.
+struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
 
 } // namespace
 
@@ -105,9 +116,13 @@ void TFBoot::createControls() {
     Btn_Cancel = makeButton(P_Buttons, "Btn_Cancel", 323, 6, 110, 28);
     connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBoot::reject);
+    // Added beside the update's own buttons, in the band's free left part, and last in the
+    // tab order.
+    Btn_Verify = makeButton(P_Buttons, "Btn_Verify", 16, 6, 113, 28);
+    connect(Btn_Verify, &QPushButton::clicked, this, &TFBoot::Btn_VerifyClick);
 
     QWidget* order[] = {E_IP[0], E_IP[1], E_IP[2], E_IP[3], CB_Update_Options, CB_Update_Option_Read_Back,
-                        Btn_Update, Btn_Cancel};
+                        Btn_Update, Btn_Cancel, Btn_Verify};
     for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -129,6 +144,9 @@ void TFBoot::Set_Lang() {
     CB_Update_Option_Read_Back->setToolTip(qs(t[833]));
     Btn_Cancel->setToolTip(qs(t[834]));
     Btn_Update->setToolTip(qs(t[835]));
+    Btn_Verify->setText(qs(t[bacnet::text::kVerifyButton]));
+    Btn_Verify->setToolTip(hintText(t[bacnet::text::kVerifyHint]));
+    if (verify_) verify_->Set_Lang();
 }
 
 void TFBoot::showEvent(QShowEvent* event) {
@@ -233,11 +251,7 @@ bool TFBoot::Compile_XML_Parameter(int Type_dev) {
 void TFBoot::Btn_UpdateClick() {
     // One probe or updater at a time: the window keeps handling clicks while it probes.
     if (busy_) return;
-    struct Busy {
-        bool& flag;
-        explicit Busy(bool& f) : flag(f) { flag = true; }
-        ~Busy() { flag = false; }
-    } busy{busy_};
+    const Busy busy{busy_};
     cancelRequested_ = false;
     lastUpdaterExit_.reset();
 
@@ -266,6 +280,45 @@ void TFBoot::Btn_UpdateClick() {
     if (!Compile_XML_Parameter(typeDev)) return;
     const std::filesystem::path updater = shell_.updaterProgram();
     lastUpdaterExit_ = Start_Program(QString::fromStdString(updater.string()), QString(), 0);
+}
+
+void TFBoot::Btn_VerifyClick() {
+    if (busy_) return;
+    const TextTable& t = shell_.texts;
+    const std::string typed = typedAddress();
+    bacnet::Endpoint to;
+    std::string why;
+    if (!bacnet::parseUnicastAddress(typed, to.address, why)) {
+        prompter_.error(this, qs(formatArgs(t[bacnet::text::kBadAddress], std::vector<std::string>{typed})));
+        return;
+    }
+    bacnet::Expected expected;
+    if (const Status s = bacnet::readExpected(shell_.projectFolder, expected); !s) {
+        prompter_.error(this, qs(s.text(t)));
+        return;
+    }
+    to.port = expected.port;
+    const Busy busy{busy_};
+    cancelRequested_ = false;
+
+    if (!verify_) verify_ = new TFVerify(t, this);
+    verify_->placeNear(this);
+    verify_->showChecking(typed);
+    verify_->setWindowModality(Qt::WindowModal);
+    verify_->show();
+    // The check waits on the network; the window keeps painting meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto check = std::async(std::launch::async, [expected, to, settings = bacnetSettings_] {
+        return bacnet::checkDevice(expected, to, settings);
+    });
+    while (check.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::restoreOverrideCursor();
+    verify_->showResult(check.get());
+    if (cancelRequested_) {
+        verify_->hide();
+        QDialog::reject();
+    }
 }
 
 } // namespace telvari::gui

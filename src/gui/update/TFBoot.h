@@ -2,6 +2,7 @@
 
 #include "common/FirstShowDialog.h"
 #include "common/LanguageForm.h"
+#include "bacnet/BacnetClient.h"
 #include "update/Probe.h"
 
 #include <QDialog>
@@ -26,6 +27,7 @@ class Shell;
 namespace telvari::gui {
 
 class Prompter;
+class TFVerify;
 
 // The update dialog: probes the converter at the typed address, writes the updater's
 // parameter file and starts the updater beside the configurator.
@@ -48,6 +50,12 @@ public:
     // Key handler of the address edits: "." moves on to the next one and is never typed.
     bool KeyPress(QLineEdit* edit, QKeyEvent* key);
     void Btn_UpdateClick();
+    // Asks the converter at the typed address over BACnet/IP whether it answers with the
+    // open project's identity, and shows the table. Opens only on a click.
+    void Btn_VerifyClick();
+    // The table of the last check; none before the first.
+    TFVerify* verifyWindow() const { return verify_; }
+    void setBacnetSettings(const bacnet::ClientSettings& settings) { bacnetSettings_ = settings; }
     // Probes the address `host`; true when the converter answered.
     bool Send_Ping(const std::string& host);
     // The BACnet mode of the open project; fails with the reason when ParGen.xml cannot be read.
@@ -103,6 +111,9 @@ private:
     QFrame* P_Buttons = nullptr;
     QPushButton* Btn_Update = nullptr;
     QPushButton* Btn_Cancel = nullptr;
+    QPushButton* Btn_Verify = nullptr;
+    TFVerify* verify_ = nullptr;
+    bacnet::ClientSettings bacnetSettings_;
 };
 
 } // namespace telvari::gui

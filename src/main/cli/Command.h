@@ -20,6 +20,9 @@ Command addBuildCommand(CLI::App& app);
 Command addInspectCommand(CLI::App& app);
 Command addUpdateCommand(CLI::App& app);
 Command addImportEdeCommand(CLI::App& app);
+// `telvari-cli table list|export|import`: grids to and from CSV files.
+Command addTableCommand(CLI::App& app);
+Command addVerifyCommand(CLI::App& app);
 
 // `telvari-cli export KIND PROJECT_DIR -o FILE`, one subcommand per kind of file.
 Command addExportEdsCommand(CLI::App& app);

@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDevicesRoot = "DALI_Access";
 constexpr const char* kRowElement = "row";
 
 // Header texts, column 0 first.
@@ -30,12 +29,6 @@ constexpr std::array<int, kRuleColumns - 1> kRuleHints = {2515, 2516, 2517, 2518
 constexpr std::array<int, kFunctionColumns - 1> kFunctionHints = {2545, 2546, 2547, 2562, 2563, 2548, 2549};
 constexpr int kFirstDeviceName = 610; // "DALI ID Device 0"
 
-// File attributes of the grid columns from column 1 on, in the order they are written.
-constexpr std::array<const char*, kRuleColumns - 1> kRuleAttributes = {
-    "Enable",   "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
-    "TimeSend", "TimeOut",      "Function", "Position",      "NumBytes", "Mnemonic"};
-constexpr std::array<const char*, kFunctionColumns - 1> kFunctionAttributes = {
-    "Function", "Condition", "Value", "Channel", "Val", "Next_Function", "Mnemonic"};
 
 template <std::size_t N>
 std::vector<std::string> strings(const std::array<std::string_view, N>& list) {
@@ -248,36 +241,54 @@ std::optional<DroppedRow> DaliAccess::droppedFunction() const { return firstDrop
 
 std::vector<CheckMessage> DaliAccess::droppedRows() const {
     std::vector<CheckMessage> out;
-    const auto add = [&out](const std::optional<DroppedRow>& d, int below, int itself) {
+    for (Finding& f : droppedFindings()) out.push_back(std::move(f.message));
+    return out;
+}
+
+std::vector<Finding> DaliAccess::droppedFindings() const {
+    std::vector<Finding> out;
+    const auto add = [&out](const std::optional<DroppedRow>& d, CheckedGrid grid, int key, int below, int itself) {
         if (!d) return;
         if (d->row == d->emptyRow)
-            out.push_back(CheckMessage{itself, {d->row, d->row}});
+            out.push_back({CheckMessage{itself, {d->row, d->row}}, grid, d->row, key});
         else
-            out.push_back(CheckMessage{below, {d->row, d->emptyRow, d->row}});
+            out.push_back({CheckMessage{below, {d->row, d->emptyRow, d->row}}, grid, d->row, key});
     };
-    add(droppedFunction(), msg::kFunctionsNotSaved, msg::kBlankFunctionRowNotSaved);
-    add(droppedRule(), msg::kRulesNotSaved, msg::kBlankRuleRowNotSaved);
+    add(droppedFunction(), FunctionsGrid, FunFunction, msg::kFunctionsNotSaved, msg::kBlankFunctionRowNotSaved);
+    add(droppedRule(), RulesGrid, RuleDevSen, msg::kRulesNotSaved, msg::kBlankRuleRowNotSaved);
     return out;
 }
 
 std::optional<CheckMessage> DaliAccess::Controllo_dati(char separator) const {
+    CheckRun run(CheckRun::FirstFailure);
+    check(run, separator);
+    return run.first();
+}
+
+void DaliAccess::check(CheckRun& run, char separator) const {
+    const auto fail = [&run](CheckedGrid grid, int row, int column, CheckMessage m) {
+        return run.fail({std::move(m), grid, row, column});
+    };
     const int inUse = functionsInUse();
     for (int i = 1; i <= inUse; ++i) {
         const std::string_view condition = trimmed(functions.text(i, FunCondition));
-        if (condition.empty()) return CheckMessage{2550, {i}};
+        if (condition.empty() && !fail(FunctionsGrid, i, FunCondition, {2550, {i}})) return;
         const std::string_view event = trimmed(functions.text(i, FunValue));
         if (const std::optional<std::string_view> demanded = conditionForEvent(event)) {
-            if (condition != *demanded)
-                return CheckMessage{*demanded == kWhenEqual ? 2564 : *demanded == kNandLogic ? 2565 : 2566, {i}};
+            // Compared only with a condition that is there: a blank one was named above.
+            if (!condition.empty() && condition != *demanded &&
+                !fail(FunctionsGrid, i, FunCondition,
+                      {*demanded == kWhenEqual ? 2564 : *demanded == kNandLogic ? 2565 : 2566, {i}}))
+                return;
         } else if (float value = 0; !Text_To_Float(event, separator, value)) {
-            return CheckMessage{2551, {i}};
+            if (!fail(FunctionsGrid, i, FunValue, {2551, {i}})) return;
         }
     }
-    // Every function in use passed, so each of them may be named.
+    // Every function in use may be named: OK gets here only when all of them passed.
     const int n = inUse;
     for (int i = 1; i <= n; ++i) {
         const std::string& next = functions.text(i, FunNext);
-        if (!isBlank(next) && !intInRange(next, 0, n)) return CheckMessage{2552, {i, n}};
+        if (!isBlank(next) && !intInRange(next, 0, n) && !fail(FunctionsGrid, i, FunNext, {2552, {i, n}})) return;
     }
 
     for (int r = 1, end = firstBlankRow(rules, RuleDevSen); r < end; ++r) {
@@ -287,7 +298,8 @@ std::optional<CheckMessage> DaliAccess::Controllo_dati(char separator) const {
         const auto listed = [type](const auto& list) {
             return std::any_of(list.begin(), list.end(), [type](std::string_view item) { return equalsIgnoringCase(type, item); });
         };
-        if (sensor ? !listed(kSenType) : !listed(kDevType)) return CheckMessage{sensor ? 2530 : 2529, {r}};
+        if ((sensor ? !listed(kSenType) : !listed(kDevType)) && !fail(RulesGrid, r, RuleType, {sensor ? 2530 : 2529, {r}}))
+            return;
         struct Range {
             int col;
             int high;
@@ -297,12 +309,21 @@ std::optional<CheckMessage> DaliAccess::Controllo_dati(char separator) const {
                                             {RuleCommand, 255, 2536},        {RuleTimeSend, kMaxTime, 2533},
                                             {RuleTimeOut, kMaxTime, 2534}};
         for (const Range& range : kRanges)
-            if (!intInRange(rules.text(r, range.col), 0, range.high)) return CheckMessage{range.message, {r}};
+            if (!intInRange(rules.text(r, range.col), 0, range.high) && !fail(RulesGrid, r, range.col, {range.message, {r}}))
+                return;
         const std::optional<int> function = ruleFunctionNumber(rules.text(r, RuleFunction));
-        if (!function || *function < 0 || *function > n) return CheckMessage{2553, {r, n}};
-        if (!intInRange(rules.text(r, RulePosition), 0, kMaxPosition)) return CheckMessage{2535, {r, kMaxPosition}};
+        if ((!function || *function < 0 || *function > n) && !fail(RulesGrid, r, RuleFunction, {2553, {r, n}})) return;
+        if (!intInRange(rules.text(r, RulePosition), 0, kMaxPosition) &&
+            !fail(RulesGrid, r, RulePosition, {2535, {r, kMaxPosition}}))
+            return;
     }
-    return std::nullopt;
+}
+
+const char* DaliAccess::fileAttribute(CheckedGrid grid, int column) {
+    if (column < 1) return nullptr;
+    const auto at = static_cast<std::size_t>(column - 1);
+    if (grid == FunctionsGrid) return at < kFunctionAttributes.size() ? kFunctionAttributes[at] : nullptr;
+    return at < kRuleAttributes.size() ? kRuleAttributes[at] : nullptr;
 }
 
 std::vector<std::string> DaliAccess::Compile_Function() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CheckMessage.h"
+#include "common/CheckRun.h"
 #include "common/Grid.h"
 #include "common/GridRows.h"
 #include "common/Status.h"
@@ -21,6 +22,7 @@ namespace telvari::dali {
 
 inline constexpr const char* kDevicesFile = "DALI_Access.xml";
 inline constexpr const char* kRulesFile = "DALI2_Access.xml";
+inline constexpr const char* kDevicesRoot = "DALI_Access";
 // The rules file: its root, and the two sections of rows.
 inline constexpr const char* kRulesRoot = "DALI2_Access";
 inline constexpr const char* kFunctionsSection = "DALI2_Functions_Rules";
@@ -59,6 +61,14 @@ enum FunctionColumn {
     FunMnemonic,
     kFunctionColumns
 };
+
+// File attributes of the rules' and functions' columns from column 1 on, in the order they
+// are written.
+inline constexpr std::array<const char*, kRuleColumns - 1> kRuleAttributes = {
+    "Enable",   "DeviceSensor", "Type",     "ChannelNumber", "Instance", "Command",
+    "TimeSend", "TimeOut",      "Function", "Position",      "NumBytes", "Mnemonic"};
+inline constexpr std::array<const char*, kFunctionColumns - 1> kFunctionAttributes = {
+    "Function", "Condition", "Value", "Channel", "Val", "Next_Function", "Mnemonic"};
 
 inline constexpr std::string_view kRecallNone = "None";
 inline constexpr std::array<std::string_view, 3> kRecallLevels = {kRecallNone, "Recall Min-Max Level for Switch",
@@ -106,6 +116,12 @@ public:
 
     // The page's OK check with `separator` as the decimal separator: the first problem.
     std::optional<CheckMessage> Controllo_dati(char separator) const;
+    // The grids of the rules file as a check's findings name them, in the file's order.
+    enum CheckedGrid { FunctionsGrid, RulesGrid };
+    // The same walk, reporting to `run`.
+    void check(CheckRun& run, char separator) const;
+    // The file attribute that holds column `column` of a checked grid; none for column 0.
+    static const char* fileAttribute(CheckedGrid grid, int column);
 
     // Rows 1, 2, ... up to the first whose Function is blank.
     int functionsInUse() const;
@@ -115,6 +131,8 @@ public:
     // 2672: the filled row, the blank key row above it, the filled row again; texts 10038
     // and 10039 for the blank key row itself: the row twice).
     std::vector<CheckMessage> droppedRows() const;
+    // The same, placed on the filled row and its key.
+    std::vector<Finding> droppedFindings() const;
 
     // The function list: "0 - None", then "r - <mnemonic of row r>" for every row.
     std::vector<std::string> Compile_Function() const;

@@ -111,20 +111,28 @@ bool isPortFree(int port, std::initializer_list<int> reserved) {
 } // namespace
 
 std::optional<CheckMessage> ParGen::Controllo_Dati() const {
+    CheckRun run(CheckRun::FirstFailure);
+    check(run);
+    return run.first();
+}
+
+void ParGen::check(CheckRun& run) const {
+    // Every step tests one key; none depends on another.
+    const auto fail = [&run](int message, Key key) { return run.fail({CheckMessage{message, {}}, -1, 0, static_cast<int>(key)}); };
     const int type = selection(BACnet_Type);
     // Only MS/TP words the address messages as the Ethernet update addresses.
     const int addressTexts = type == kTypeMstp ? 1200 : 491;
     for (int i = 0; i < 12; ++i) {
         if (i >= 8 && !checked(BACnet_EN_GAT)) break;
-        if (!intInRange(text(static_cast<Key>(BACnet_IP1 + i)), 0, 255))
-            return CheckMessage{addressTexts + i, {}};
+        const Key key = static_cast<Key>(BACnet_IP1 + i);
+        if (!intInRange(text(key), 0, 255) && !fail(addressTexts + i, key)) return;
     }
 
     if (type == kTypeIp) {
         const int port = strToIntDef(text(BACnet_PORT), -1);
-        if (port < 0 || port > 65535 || !isPortFree(port, {10000, 10001})) return CheckMessage{503, {}};
-        if (Check_Device_Name(text(BACnet_NAME_STA))) return CheckMessage{504, {}};
-        if (!intInRange(text(BACnet_DEV_IDE), 0, 4194303)) return CheckMessage{505, {}};
+        if ((port < 0 || port > 65535 || !isPortFree(port, {10000, 10001})) && !fail(503, BACnet_PORT)) return;
+        if (Check_Device_Name(text(BACnet_NAME_STA)) && !fail(504, BACnet_NAME_STA)) return;
+        if (!intInRange(text(BACnet_DEV_IDE), 0, 4194303) && !fail(505, BACnet_DEV_IDE)) return;
     } else {
         static constexpr RangeCheck kSerial[] = {
             {BACnet_Ser_ID, 0, 127, 1212},
@@ -134,12 +142,11 @@ std::optional<CheckMessage> ParGen::Controllo_Dati() const {
             {BACnet_Ser_Network, 1, 65534, 1216},
         };
         for (const RangeCheck& c : kSerial)
-            if (!intInRange(text(c.key), c.low, c.high)) return CheckMessage{c.message, {}};
+            if (!intInRange(text(c.key), c.low, c.high) && !fail(c.message, c.key)) return;
     }
 
     const int console = strToIntDef(text(DALI_CONSOLE_PORT), -1);
-    if (console < 0 || console > 65535 || console == 10000) return CheckMessage{466, {}};
-    return std::nullopt;
+    if (console < 0 || console > 65535 || console == 10000) fail(466, DALI_CONSOLE_PORT);
 }
 
 bool Check_Device_Name(const std::string& str) {

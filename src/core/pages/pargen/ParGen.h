@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CheckMessage.h"
+#include "common/CheckRun.h"
 #include "common/Status.h"
 
 #include <array>
@@ -90,6 +91,8 @@ public:
 
     // The page's OK check: the first failing value, in a fixed order, or nothing.
     std::optional<CheckMessage> Controllo_Dati() const;
+    // The same walk, reporting to `run`; a finding's column is its key.
+    void check(CheckRun& run) const;
 
     const std::string& text(Key key) const { return values_[key].text; }
     void setText(Key key, std::string text) { values_[key].text = std::move(text); }

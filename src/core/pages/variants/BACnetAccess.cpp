@@ -128,78 +128,87 @@ std::optional<RowFailure> Check_Dest_Add(std::string_view values, int numByte, c
     return std::nullopt;
 }
 
-std::optional<RowFailure> checkDestination(const Grid& g, int r, int netCol, const DestTexts& t) {
-    if (!intInRange(g.text(r, netCol), 1, 65535)) return RowFailure{t.network};
+// The destination's network, and its address as its length reads it; the address is left
+// untested while the length is refused. False when the walk stops.
+bool checkDestination(RowCheck& c, const Grid& g, int netCol, const DestTexts& t) {
+    const int r = c.row();
+    if (!intInRange(g.text(r, netCol), 1, 65535) && !c.fail({t.network}, netCol)) return false;
     const std::string_view length = g.text(r, netCol + 1);
     const std::string_view address = g.text(r, netCol + 2);
+    const int addressCol = netCol + 2;
     const std::optional<int> bytes = strToInt(length);
+    std::optional<RowFailure> failure;
+    int column = addressCol;
     if (!bytes) {
         const std::string upper = upperTrimmed(length);
-        if (upper.size() != 2 || upper[0] != 'M' || upper[1] < '1' || upper[1] > '8') return RowFailure{t.length};
-        return Check_Dest_Add(address, upper[1] - '0', t);
-    }
-    switch (*bytes) {
-    case 1:
-        if (!intInRange(address, 0, 255)) return RowFailure{t.oneByte};
-        return std::nullopt;
-    case 2:
-        if (!intInRange(address, 1, 65535)) return RowFailure{t.twoBytes};
-        return std::nullopt;
-    case 6: {
+        if (upper.size() != 2 || upper[0] != 'M' || upper[1] < '1' || upper[1] > '8') {
+            failure = RowFailure{t.length};
+            column = netCol + 1;
+        } else {
+            failure = Check_Dest_Add(address, upper[1] - '0', t);
+        }
+    } else if (*bytes == 1) {
+        if (!intInRange(address, 0, 255)) failure = RowFailure{t.oneByte};
+    } else if (*bytes == 2) {
+        if (!intInRange(address, 1, 65535)) failure = RowFailure{t.twoBytes};
+    } else if (*bytes == 6) {
         std::array<std::uint8_t, 4> ip{};
         std::uint16_t port = 0;
-        if (!Check_BACnet_Address(trimmed(address), ip, port)) return RowFailure{t.address};
-        return std::nullopt;
+        if (!Check_BACnet_Address(trimmed(address), ip, port)) failure = RowFailure{t.address};
+    } else {
+        failure = RowFailure{t.width};
+        column = netCol + 1;
     }
-    default:
-        return RowFailure{t.width};
-    }
+    return !failure || c.fail(std::move(*failure), column);
 }
 
 // The key: an IP address in IP mode, a slave ID in MS/TP mode, nothing to test otherwise.
-std::optional<RowFailure> checkKey(int mode, std::string_view key, int ipText, int idText) {
+// False when the walk stops.
+bool checkKey(RowCheck& c, int mode, std::string_view key, int column, int ipText, int idText) {
     std::array<std::uint8_t, 4> bytes{};
-    if (mode == B::kIpMode && IP_To_Bytes(key, bytes)) return RowFailure{ipText};
-    if (mode == B::kMstpMode && !intInRange(key, 0, 254)) return RowFailure{idText};
-    return std::nullopt;
+    if (mode == B::kIpMode && IP_To_Bytes(key, bytes)) return c.fail({ipText}, column);
+    if (mode == B::kMstpMode && !intInRange(key, 0, 254)) return c.fail({idText}, column);
+    return true;
 }
 
-std::optional<RowFailure> checkRead(const Grid& g, int r, int mode) {
-    if (auto f = checkKey(mode, g.text(r, B::RdKey), 1438, 1439)) return f;
+void checkRead(RowCheck& c, const Grid& g, int mode) {
+    const int r = c.row();
+    if (!checkKey(c, mode, g.text(r, B::RdKey), B::RdKey, 1438, 1439)) return;
+    // The property is named for the object type, so it is tested only under a known type.
     const int type = Check_Object_Type(g.text(r, B::RdObjectType), 0);
-    if (type == -1) return RowFailure{1440};
-    if (!intInRange(g.text(r, B::RdInstance), 0, B::kMaxInstance)) return RowFailure{1441};
-    if (Check_Property(g.text(r, B::RdProperty), 0, type) == -1) return RowFailure{1442};
-    if (!intInRange(g.text(r, B::RdNByte), 0, 255)) return RowFailure{1443};
-    if (upperTrimmed(g.text(r, B::RdEnDest)) == "Y")
-        if (auto f = checkDestination(g, r, B::RdDNet, kReadDest)) return f;
-    if (!intInRange(g.text(r, B::RdPollTime), 0, kMaxTime)) return RowFailure{1444};
-    if (!intInRange(g.text(r, B::RdMaxErr), 0, 65535)) return RowFailure{1445};
-    return std::nullopt;
+    if (type == -1 && !c.fail({1440}, B::RdObjectType)) return;
+    if (!intInRange(g.text(r, B::RdInstance), 0, B::kMaxInstance) && !c.fail({1441}, B::RdInstance)) return;
+    if (type != -1 && Check_Property(g.text(r, B::RdProperty), 0, type) == -1 && !c.fail({1442}, B::RdProperty)) return;
+    if (!intInRange(g.text(r, B::RdNByte), 0, 255) && !c.fail({1443}, B::RdNByte)) return;
+    if (upperTrimmed(g.text(r, B::RdEnDest)) == "Y" && !checkDestination(c, g, B::RdDNet, kReadDest)) return;
+    if (!intInRange(g.text(r, B::RdPollTime), 0, kMaxTime) && !c.fail({1444}, B::RdPollTime)) return;
+    if (!intInRange(g.text(r, B::RdMaxErr), 0, 65535)) c.fail({1445}, B::RdMaxErr);
 }
 
-std::optional<RowFailure> checkWrite(const Grid& g, int r, int mode) {
-    if (auto f = checkKey(mode, g.text(r, B::WrKey), 1447, 1448)) return f;
+void checkWrite(RowCheck& c, const Grid& g, int mode) {
+    const int r = c.row();
+    if (!checkKey(c, mode, g.text(r, B::WrKey), B::WrKey, 1447, 1448)) return;
+    // The property needs the object type, the data type both; the most bytes need the data type.
     const int type = Check_Object_Type(g.text(r, B::WrObjectType), 1);
-    if (type == -1) return RowFailure{1449};
-    if (!intInRange(g.text(r, B::WrInstance), 0, B::kMaxInstance)) return RowFailure{1450};
-    const int property = Check_Property(g.text(r, B::WrProperty), 1, type);
-    if (property == -1) return RowFailure{1451};
+    if (type == -1 && !c.fail({1449}, B::WrObjectType)) return;
+    if (!intInRange(g.text(r, B::WrInstance), 0, B::kMaxInstance) && !c.fail({1450}, B::WrInstance)) return;
+    const int property = type == -1 ? -1 : Check_Property(g.text(r, B::WrProperty), 1, type);
+    if (type != -1 && property == -1 && !c.fail({1451}, B::WrProperty)) return;
     const std::string_view dataType = g.text(r, B::WrDataType);
-    if (!Check_Data_Type(dataType, type, property)) {
-        if (const std::optional<std::string> expected = Aspected_Data_Type_Value(type, property))
-            return RowFailure{.text = 1458, .tail = *expected};
-        return RowFailure{1452};
+    bool dataTypeOk = property != -1;
+    if (dataTypeOk && !Check_Data_Type(dataType, type, property)) {
+        dataTypeOk = false;
+        const std::optional<std::string> expected = Aspected_Data_Type_Value(type, property);
+        if (!c.fail(expected ? RowFailure{.text = 1458, .tail = *expected} : RowFailure{1452}, B::WrDataType)) return;
     }
-    if (!intInRange(g.text(r, B::WrPriority), 0, 16)) return RowFailure{1453};
+    if (!intInRange(g.text(r, B::WrPriority), 0, 16) && !c.fail({1453}, B::WrPriority)) return;
     const int maxBytes = Check_Num_Byte_Max(dataType);
-    if (!intInRange(g.text(r, B::WrNByte), 0, maxBytes)) return RowFailure{1454, maxBytes};
-    if (g.text(r, B::WrEnDest) == "Y")
-        if (auto f = checkDestination(g, r, B::WrDNet, kWriteDest)) return f;
-    if (upperTrimmed(g.text(r, B::WrTimer)) == "Y" && !intInRange(g.text(r, B::WrPollTime), 0, kMaxTime))
-        return RowFailure{1455};
-    if (!intInRange(g.text(r, B::WrMaxErr), 0, 65535)) return RowFailure{1456};
-    return std::nullopt;
+    if (dataTypeOk && !intInRange(g.text(r, B::WrNByte), 0, maxBytes) && !c.fail({1454, maxBytes}, B::WrNByte)) return;
+    if (g.text(r, B::WrEnDest) == "Y" && !checkDestination(c, g, B::WrDNet, kWriteDest)) return;
+    if (upperTrimmed(g.text(r, B::WrTimer)) == "Y" && !intInRange(g.text(r, B::WrPollTime), 0, kMaxTime) &&
+        !c.fail({1455}, B::WrPollTime))
+        return;
+    if (!intInRange(g.text(r, B::WrMaxErr), 0, 65535)) c.fail({1456}, B::WrMaxErr);
 }
 
 std::vector<std::string> readTargets() {
@@ -268,9 +277,9 @@ void BACnetAccess::Prepare_Devices_Position_Columns(const std::filesystem::path&
     grid(Write).setEditor(WrPosition, CellEditor::PickList, std::move(sources));
 }
 
-std::optional<CheckMessage> BACnetAccess::Controllo_dati() const {
-    if (auto m = checkRows(Read, [this](int r) { return checkRead(grid(Read), r, mode_); })) return m;
-    return checkRows(Write, [this](int r) { return checkWrite(grid(Write), r, mode_); });
+void BACnetAccess::check(CheckRun& run) const {
+    checkRows(run, Read, [this](RowCheck& c) { checkRead(c, grid(Read), mode_); });
+    checkRows(run, Write, [this](RowCheck& c) { checkWrite(c, grid(Write), mode_); });
 }
 
 std::string BACnetAccess::readHint(int row) const {

@@ -56,7 +56,7 @@ public:
     // enabled access rule of `rulesFile` (the DALI page's rules file) for the write table.
     void Prepare_Devices_Position_Columns(const std::filesystem::path& rulesFile);
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
 
     // The byte count the NByte cell of read row `row` should hold, by its object type and
     // property; empty when neither says.

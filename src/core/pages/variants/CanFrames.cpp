@@ -89,24 +89,24 @@ constexpr int kMaxExtendedId = 0x1FFFFFFF;
 
 const Steps& stepsOf(C::Direction d) { return d == C::Receive ? kReceiveSteps : kTransmitSteps; }
 
-std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
+void testRow(RowCheck& c, const Grid& g, const Steps& s) {
+    const int r = c.row();
     const auto cell = [&](int c) -> const std::string& { return g.text(r, c); };
     if (trimmed(cell(C::Type)) == C::kStandard) {
-        if (!intInRange(cell(C::CobId), 0, 2047)) return RowFailure{s.cobIdStandard};
+        if (!intInRange(cell(C::CobId), 0, 2047) && !c.fail({s.cobIdStandard}, C::CobId)) return;
     } else if (!intInRange(cell(C::CobId), 0, kMaxExtendedId)) {
-        return RowFailure{s.cobIdExtended};
+        if (!c.fail({s.cobIdExtended}, C::CobId)) return;
     }
-    if (!intInRange(cell(C::Dimension), 1, 8)) return RowFailure{s.dimension};
+    if (!intInRange(cell(C::Dimension), 1, 8) && !c.fail({s.dimension}, C::Dimension)) return;
     const bool timed = s.onTimerColumn < 0 || equalsIgnoringCase(trimmed(cell(s.onTimerColumn)), "Y");
-    if (timed && !intInRange(cell(s.timeColumn), 0, kMaxTime)) return RowFailure{s.time};
-    // Only the bytes the frame carries are tested.
-    const int dimension = strToIntDef(cell(C::Dimension), -1);
+    if (timed && !intInRange(cell(s.timeColumn), 0, kMaxTime) && !c.fail({s.time}, s.timeColumn)) return;
+    // Only the bytes the frame carries are tested: none while its Dimension is refused.
+    const int dimension = intInRange(cell(C::Dimension), 1, 8) ? strToIntDef(cell(C::Dimension), -1) : 0;
     for (int k = 1; k <= dimension; ++k) {
         const std::string_view position = trimmed(cell(s.firstByte + k - 1));
         if (position.empty() || position == "None" || intInRange(position, 0, s.maxByte - 1)) continue;
-        return RowFailure{k == 1 ? s.byte1 : s.byte2 + k - 2, s.maxByte - 1, s.orNone};
+        if (!c.fail({k == 1 ? s.byte1 : s.byte2 + k - 2, s.maxByte - 1, s.orNone}, s.firstByte + k - 1)) return;
     }
-    return std::nullopt;
 }
 
 } // namespace
@@ -125,8 +125,8 @@ void CanFrames::loadedRow(std::size_t, int row, const pugi::xml_node& element) {
         grid(0).setText(row, TxTime, "0");
 }
 
-std::optional<CheckMessage> CanFrames::Controllo_dati() const {
-    return checkRows(0, [this](int r) { return testRow(grid(0), r, stepsOf(direction_)); });
+void CanFrames::check(CheckRun& run) const {
+    checkRows(run, 0, [this](RowCheck& c) { testRow(c, grid(0), stepsOf(direction_)); });
 }
 
 } // namespace telvari::variants

@@ -29,7 +29,7 @@ public:
     // The column of data byte 1; bytes 2 to 8 follow it.
     int firstByteColumn() const { return direction_ == Receive ? int{RxByte1} : int{TxByte1}; }
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
 
 protected:
     void loadedRow(std::size_t g, int row, const pugi::xml_node& element) override;

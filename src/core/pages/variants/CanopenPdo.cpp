@@ -68,23 +68,26 @@ constexpr Steps kTransmitSteps{P::TxSendTime, 2280, kMaxTime, P::NByte_OUT};
 // The receive and transmit grids agree up to Add B8.
 static_assert(int{P::RxAddB1} == int{P::TxAddB1} && int{P::RxCobId} == int{P::TxCobId});
 
-std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
-    if (!intInRange(g.text(r, P::RxCobId), 0, 2047)) return RowFailure{s.firstText};
-    if (!intInRange(g.text(r, P::RxDimension), 1, 8)) return RowFailure{s.firstText + 1};
-    const int dimension = strToIntDef(g.text(r, P::RxDimension), -1);
+void testRow(RowCheck& c, const Grid& g, const Steps& s) {
+    const int r = c.row();
+    if (!intInRange(g.text(r, P::RxCobId), 0, 2047) && !c.fail({s.firstText}, P::RxCobId)) return;
+    // The address bytes tested are those the Dimension names, so none while it is refused.
+    const bool dimensionOk = intInRange(g.text(r, P::RxDimension), 1, 8);
+    if (!dimensionOk && !c.fail({s.firstText + 1}, P::RxDimension)) return;
+    const int dimension = dimensionOk ? strToIntDef(g.text(r, P::RxDimension), -1) : 0;
     for (int k = 0; k < dimension; ++k)
-        if (!intInRange(g.text(r, P::RxAddB1 + k), 0, s.area - 1)) return RowFailure{s.firstText + 2 + k, s.area - 1};
-    if (!intInRange(g.text(r, s.lastCol), 0, s.lastHigh)) return RowFailure{s.firstText + 10};
-    return std::nullopt;
+        if (!intInRange(g.text(r, P::RxAddB1 + k), 0, s.area - 1) && !c.fail({s.firstText + 2 + k, s.area - 1}, P::RxAddB1 + k))
+            return;
+    if (!intInRange(g.text(r, s.lastCol), 0, s.lastHigh)) c.fail({s.firstText + 10}, s.lastCol);
 }
 
 } // namespace
 
 CanopenPdo::CanopenPdo() : TablePage(kPage) {}
 
-std::optional<CheckMessage> CanopenPdo::Controllo_dati() const {
-    if (auto m = checkRows(Receive, [this](int r) { return testRow(grid(Receive), r, kReceiveSteps); })) return m;
-    return checkRows(Transmit, [this](int r) { return testRow(grid(Transmit), r, kTransmitSteps); });
+void CanopenPdo::check(CheckRun& run) const {
+    checkRows(run, Receive, [this](RowCheck& c) { testRow(c, grid(Receive), kReceiveSteps); });
+    checkRows(run, Transmit, [this](RowCheck& c) { testRow(c, grid(Transmit), kTransmitSteps); });
 }
 
 } // namespace telvari::variants

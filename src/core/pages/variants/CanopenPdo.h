@@ -21,7 +21,7 @@ public:
 
     CanopenPdo();
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
 };
 
 } // namespace telvari::variants

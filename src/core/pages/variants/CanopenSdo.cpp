@@ -104,28 +104,32 @@ constexpr Steps kClientWriteSteps{S::ClDevice, S::ClIndex, S::ClPollTime, S::CwA
 constexpr Steps kServerReadSteps{-1, S::SvIndex, -1, S::SvAddByte1, -1, 2451, 2454, 0x2000, 0x5FFF, 0, S::NByte_IN};
 constexpr Steps kServerWriteSteps{-1, S::SvIndex, -1, S::SvAddByte1, -1, 2458, 2461, 0x2000, 0x5FFF, 0, S::NByte_OUT};
 
-std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
-    if (s.deviceCol >= 0 && !intInRange(g.text(r, s.deviceCol), 1, 127)) return RowFailure{s.deviceText};
-    if (!intInRange(g.text(r, s.indexCol), s.indexLow, s.indexHigh)) return RowFailure{s.indexText};
-    if (!intInRange(g.text(r, s.indexCol + 1), 0, 255)) return RowFailure{s.indexText + 1};
-    const int nByte = strToIntDef(g.text(r, s.indexCol + 2), -1);
-    if (nByte != 1 && nByte != 2 && nByte != 4) return RowFailure{s.indexText + 2};
-    if (s.pollCol >= 0 && !intInRange(g.text(r, s.pollCol), s.pollLow, kMaxTime)) return RowFailure{s.indexText + 3};
+void testRow(RowCheck& c, const Grid& g, const Steps& s) {
+    const int r = c.row();
+    if (s.deviceCol >= 0 && !intInRange(g.text(r, s.deviceCol), 1, 127) && !c.fail({s.deviceText}, s.deviceCol)) return;
+    if (!intInRange(g.text(r, s.indexCol), s.indexLow, s.indexHigh) && !c.fail({s.indexText}, s.indexCol)) return;
+    if (!intInRange(g.text(r, s.indexCol + 1), 0, 255) && !c.fail({s.indexText + 1}, s.indexCol + 1)) return;
+    int nByte = strToIntDef(g.text(r, s.indexCol + 2), -1);
+    if (nByte != 1 && nByte != 2 && nByte != 4) {
+        if (!c.fail({s.indexText + 2}, s.indexCol + 2)) return;
+        nByte = 0; // the address bytes to test follow from it
+    }
+    if (s.pollCol >= 0 && !intInRange(g.text(r, s.pollCol), s.pollLow, kMaxTime) && !c.fail({s.indexText + 3}, s.pollCol))
+        return;
     // The array's last position is its size: the bound is included.
     for (int k = 0; k < nByte; ++k)
-        if (!intInRange(g.text(r, s.addByte1Col + k), 0, s.area)) return RowFailure{s.addByte1Text + k, s.area};
-    return std::nullopt;
+        if (!intInRange(g.text(r, s.addByte1Col + k), 0, s.area) && !c.fail({s.addByte1Text + k, s.area}, s.addByte1Col + k))
+            return;
 }
 
 } // namespace
 
 CanopenSdo::CanopenSdo(Role role) : TablePage(role == Role::Client ? kClientPage : kServerPage), role_(role) {}
 
-std::optional<CheckMessage> CanopenSdo::Controllo_dati() const {
+void CanopenSdo::check(CheckRun& run) const {
     const bool client = role_ == Role::Client;
-    if (auto m = checkRows(Read, [&](int r) { return testRow(grid(Read), r, client ? kClientReadSteps : kServerReadSteps); }))
-        return m;
-    return checkRows(Write, [&](int r) { return testRow(grid(Write), r, client ? kClientWriteSteps : kServerWriteSteps); });
+    checkRows(run, Read, [&](RowCheck& c) { testRow(c, grid(Read), client ? kClientReadSteps : kServerReadSteps); });
+    checkRows(run, Write, [&](RowCheck& c) { testRow(c, grid(Write), client ? kClientWriteSteps : kServerWriteSteps); });
 }
 
 } // namespace telvari::variants

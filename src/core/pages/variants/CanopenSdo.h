@@ -29,7 +29,7 @@ public:
     explicit CanopenSdo(Role role);
 
     Role role() const { return role_; }
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
 
 private:
     Role role_;

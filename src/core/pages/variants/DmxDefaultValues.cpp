@@ -44,10 +44,9 @@ std::optional<int> DmxDefaultValues::rowsChosenAtLoad(std::size_t, const std::fi
     return channelCount(file.parent_path() / pargen::kFileName);
 }
 
-std::optional<CheckMessage> DmxDefaultValues::Controllo_dati() const {
-    return checkRows(0, [this](int r) -> std::optional<RowFailure> {
-        if (!intInRange(grid(0).text(r, DefaultValue), 0, 255)) return RowFailure{1308};
-        return std::nullopt;
+void DmxDefaultValues::check(CheckRun& run) const {
+    checkRows(run, 0, [this](RowCheck& c) {
+        if (!intInRange(grid(0).text(c.row(), DefaultValue), 0, 255)) c.fail({1308}, DefaultValue);
     });
 }
 

@@ -21,7 +21,7 @@ public:
     static int channelCount(const std::filesystem::path& parGenFile);
     int channels() const { return grid(0).rowCount() - 1; }
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
 
 protected:
     // The count of the ParGen.xml beside the page's file.

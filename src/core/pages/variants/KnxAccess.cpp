@@ -61,29 +61,34 @@ bool isPriority(std::string_view text) {
     return std::find(kPriorities.begin(), kPriorities.end(), text) != kPriorities.end();
 }
 
-std::optional<RowFailure> testRow(const Grid& g, int r) {
+void testRow(RowCheck& c, const Grid& g) {
+    const int r = c.row();
     const auto cell = [&](int c) -> const std::string& { return g.text(r, c); };
-    if (Check_KNX_Address(trimmed(cell(K::SourceAdd)), false, true) != 0) return RowFailure{2649};
+    if (Check_KNX_Address(trimmed(cell(K::SourceAdd)), false, true) != 0 && !c.fail({2649}, K::SourceAdd)) return;
     const std::string_view dest = trimmed(cell(K::DestGroup));
     const bool group = Is_Group_Address(dest);
-    if (Check_KNX_Address(dest, group, true) != 0) return RowFailure{group ? 2651 : 2650};
+    if (Check_KNX_Address(dest, group, true) != 0 && !c.fail({group ? 2651 : 2650}, K::DestGroup)) return;
     const std::string& apci = cell(K::Apci);
-    if (!equalsIgnoringCase(apci, "READ") && !equalsIgnoringCase(apci, "WRITE") && !intInRange(apci, 0, 1023))
-        return RowFailure{2652};
-    if (!isPriority(cell(K::Priority))) return RowFailure{2653};
-    if (trimmed(cell(K::Format)).empty()) return RowFailure{2654};
-    if (equalsIgnoringCase(cell(K::OnTimer), "Y") && !intInRange(cell(K::PollTime), 1, kMaxTime)) return RowFailure{2655};
-    if (!intInRange(cell(K::Position), 0, K::Max_Num_Byte - 1)) return RowFailure{2656, K::Max_Num_Byte - 1};
+    if (!equalsIgnoringCase(apci, "READ") && !equalsIgnoringCase(apci, "WRITE") && !intInRange(apci, 0, 1023) &&
+        !c.fail({2652}, K::Apci))
+        return;
+    if (!isPriority(cell(K::Priority)) && !c.fail({2653}, K::Priority)) return;
+    if (trimmed(cell(K::Format)).empty() && !c.fail({2654}, K::Format)) return;
+    if (equalsIgnoringCase(cell(K::OnTimer), "Y") && !intInRange(cell(K::PollTime), 1, kMaxTime) &&
+        !c.fail({2655}, K::PollTime))
+        return;
+    const bool positionOk = intInRange(cell(K::Position), 0, K::Max_Num_Byte - 1);
+    if (!positionOk && !c.fail({2656, K::Max_Num_Byte - 1}, K::Position)) return;
     const bool bitMode = !equalsIgnoringCase(cell(K::BitMode), "NO");
-    if (bitMode && !intInRange(cell(K::BitMode), 0, 7)) return RowFailure{2657};
+    const bool bitModeOk = !bitMode || intInRange(cell(K::BitMode), 0, 7);
+    if (!bitModeOk && !c.fail({2657}, K::BitMode)) return;
     // 14 and 255 bytes carry a standard and an extended frame; 112 and 2040 are those in bits.
     const bool extended = equalsIgnoringCase(cell(K::Extended), "Y");
     const int maxLength = bitMode ? (extended ? 2040 : 112) : (extended ? 255 : 14);
-    if (!intInRange(cell(K::Length), 1, maxLength)) return RowFailure{2658, maxLength};
-    const int length = strToIntDef(cell(K::Length), -1);
-    const int bytes = bitMode ? (strToIntDef(cell(K::BitMode), 0) + length + 7) / 8 : length;
-    if (strToIntDef(cell(K::Position), -1) + bytes > K::Max_Num_Byte) return RowFailure{2659, K::Max_Num_Byte};
-    return std::nullopt;
+    const bool lengthOk = intInRange(cell(K::Length), 1, maxLength);
+    if (!lengthOk && !c.fail({2658, maxLength}, K::Length)) return;
+    // The end of the data needs the three values above.
+    if (positionOk && bitModeOk && lengthOk && KnxAccess::endOf(g, r) > K::Max_Num_Byte) c.fail({2659, K::Max_Num_Byte}, K::Length);
 }
 
 } // namespace
@@ -95,8 +100,15 @@ void KnxAccess::loadedRow(std::size_t, int row, const pugi::xml_node&) {
     if (!isPriority(grid(0).text(row, Priority))) grid(0).setText(row, Priority, "Normal");
 }
 
-std::optional<CheckMessage> KnxAccess::Controllo_dati() const {
-    return checkRows(0, [this](int r) { return testRow(grid(0), r); });
+int KnxAccess::endOf(const Grid& g, int r) {
+    const int length = strToIntDef(g.text(r, Length), -1);
+    const bool bitMode = !equalsIgnoringCase(g.text(r, BitMode), "NO");
+    const int bytes = bitMode ? (strToIntDef(g.text(r, BitMode), 0) + length + 7) / 8 : length;
+    return strToIntDef(g.text(r, Position), -1) + bytes;
+}
+
+void KnxAccess::check(CheckRun& run) const {
+    checkRows(run, 0, [this](RowCheck& c) { testRow(c, grid(0)); });
 }
 
 } // namespace telvari::variants

@@ -18,7 +18,10 @@ public:
 
     KnxAccess();
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
+    // One past the last byte row r's data take in the array: its Position and the bytes its
+    // Length (in bits with a Bit Mode) covers.
+    static int endOf(const Grid& g, int r);
 
 protected:
     void loadedRow(std::size_t g, int row, const pugi::xml_node& element) override;

@@ -91,29 +91,31 @@ constexpr Steps kWriteSteps{M::WrMaxError, M::WrPosition, M::WrBit, 1150, 0, M::
 // Columns 1 to 8 are the same in both grids, so their steps name the read grid's columns.
 static_assert(int{M::RdPollTime} == int{M::WrPollTime});
 
-std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
-    const auto text = [&](int step) { return s.firstText + step - 1; };
-    if (Check_IP_Address(g.text(r, M::RdIp))) return RowFailure{text(1)};
-    if (!intInRange(g.text(r, M::RdPort), 0, 65535)) return RowFailure{text(2)};
-    if (!intInRange(g.text(r, M::RdSlaveId), 1, 247)) return RowFailure{text(3)};
-    if (trimmed(g.text(r, M::RdType)).empty()) return RowFailure{text(4)};
-    if (!intInRange(g.text(r, M::RdAddress), 0, 65535)) return RowFailure{text(5)};
+void testRow(RowCheck& c, const Grid& g, const Steps& s) {
+    const int r = c.row();
+    const auto fail = [&](int step, int column, std::optional<long long> bound = {}) {
+        return c.fail({s.firstText + step - 1, bound}, column);
+    };
+    if (Check_IP_Address(g.text(r, M::RdIp)) && !fail(1, M::RdIp)) return;
+    if (!intInRange(g.text(r, M::RdPort), 0, 65535) && !fail(2, M::RdPort)) return;
+    if (!intInRange(g.text(r, M::RdSlaveId), 1, 247) && !fail(3, M::RdSlaveId)) return;
+    // The type sets the most points and how the points take the array: the steps that need
+    // it are left out while it is blank.
+    const bool typeOk = !trimmed(g.text(r, M::RdType)).empty();
+    if (!typeOk && !fail(4, M::RdType)) return;
+    if (!intInRange(g.text(r, M::RdAddress), 0, 65535) && !fail(5, M::RdAddress)) return;
     const std::string type = upperTrimmed(g.text(r, M::RdType));
     const bool bitType = type == "COIL STATUS" || (s.readGrid && type == "INPUT STATUS");
     const int maxPoints = s.readGrid ? (bitType ? 2000 : 125) : (bitType ? 1968 : 123);
-    if (!intInRange(g.text(r, M::RdNPoint), 1, maxPoints)) return RowFailure{text(6), maxPoints};
-    if (!intInRange(g.text(r, M::RdPollTime), s.pollLow, kMaxTime)) return RowFailure{text(7)};
-    if (!intInRange(g.text(r, s.maxErrorCol), 0, kMaxTime)) return RowFailure{text(8)};
-    if (!intInRange(g.text(r, s.positionCol), 0, s.area - 1)) return RowFailure{text(9), s.area - 1};
-    const int position = strToIntDef(g.text(r, s.positionCol), -1);
-    const int points = strToIntDef(g.text(r, M::RdNPoint), -1);
-    int last = position + 2 * points - 1;
-    if (bitType) {
-        if (trimmed(g.text(r, s.bitCol)).empty()) return RowFailure{text(10)};
-        last = position + (points + strToIntDef(g.text(r, s.bitCol), 0) - 1) / 8;
-    }
-    if (last >= s.area) return RowFailure{text(11)};
-    return std::nullopt;
+    const bool pointsOk = typeOk && intInRange(g.text(r, M::RdNPoint), 1, maxPoints);
+    if (typeOk && !pointsOk && !fail(6, M::RdNPoint, maxPoints)) return;
+    if (!intInRange(g.text(r, M::RdPollTime), s.pollLow, kMaxTime) && !fail(7, M::RdPollTime)) return;
+    if (!intInRange(g.text(r, s.maxErrorCol), 0, kMaxTime) && !fail(8, s.maxErrorCol)) return;
+    const bool positionOk = intInRange(g.text(r, s.positionCol), 0, s.area - 1);
+    if (!positionOk && !fail(9, s.positionCol, s.area - 1)) return;
+    const bool bitOk = !bitType || !trimmed(g.text(r, s.bitCol)).empty();
+    if (typeOk && !bitOk && !fail(10, s.bitCol)) return;
+    if (pointsOk && positionOk && bitOk && ModbusTcpMaster::lastByte(g, r, s.readGrid) >= s.area) fail(11, M::RdNPoint);
 }
 
 } // namespace
@@ -128,9 +130,20 @@ ModbusTcpMaster::ModbusTcpMaster() : TablePage(kPage) {
     grid(Write).setEditor(WrPosition, CellEditor::PickList, numberItems({}, NByte_OUT));
 }
 
-std::optional<CheckMessage> ModbusTcpMaster::Controllo_dati() const {
-    if (auto m = checkRows(Read, [this](int r) { return testRow(grid(Read), r, kReadSteps); })) return m;
-    return checkRows(Write, [this](int r) { return testRow(grid(Write), r, kWriteSteps); });
+int ModbusTcpMaster::lastByte(const Grid& g, int r, bool readGrid) {
+    const Steps& s = readGrid ? kReadSteps : kWriteSteps;
+    const std::string type = upperTrimmed(g.text(r, RdType));
+    const bool bitType = type == "COIL STATUS" || (readGrid && type == "INPUT STATUS");
+    const int position = strToIntDef(g.text(r, s.positionCol), -1);
+    const int points = strToIntDef(g.text(r, RdNPoint), -1);
+    // Registers take two bytes each; bits fill bytes from the start bit on.
+    if (bitType) return position + (points + strToIntDef(g.text(r, s.bitCol), 0) - 1) / 8;
+    return position + 2 * points - 1;
+}
+
+void ModbusTcpMaster::check(CheckRun& run) const {
+    checkRows(run, Read, [this](RowCheck& c) { testRow(c, grid(Read), kReadSteps); });
+    checkRows(run, Write, [this](RowCheck& c) { testRow(c, grid(Write), kWriteSteps); });
 }
 
 } // namespace telvari::variants

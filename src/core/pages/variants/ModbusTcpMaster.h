@@ -26,7 +26,9 @@ public:
 
     ModbusTcpMaster();
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
+    // The last byte of the data array that row r of the read or write grid takes.
+    static int lastByte(const Grid& g, int r, bool readGrid);
 };
 
 // True when `text` is NOT a dotted IPv4 address: four parts 0 to 255, untrimmed.

@@ -90,26 +90,30 @@ constexpr Steps kWriteSteps{S::WrType, S::WrPosition, S::WrBit, S::WrNumBits, S:
 
 bool isIntType(std::string_view type) { return equalsIgnoringCase(type, "INT"); }
 
-std::optional<RowFailure> testRow(const Grid& g, int r, const Steps& s) {
-    if (Check_Error_CommName_Desc(g.text(r, S::RdCommunity), 0)) return RowFailure{s.community};
+void testRow(RowCheck& c, const Grid& g, const Steps& s) {
+    const int r = c.row();
+    if (Check_Error_CommName_Desc(g.text(r, S::RdCommunity), 0) && !c.fail({s.community}, S::RdCommunity)) return;
     // The column's limit: the editor takes no more, a longer name from a file stops here.
-    if (g.text(r, S::RdCommunity).size() > kMaxCommunityName) return RowFailure{s.communityLongText};
-    if (trimmed(g.text(r, s.type)).empty()) return RowFailure{s.typeText};
+    if (g.text(r, S::RdCommunity).size() > kMaxCommunityName && !c.fail({s.communityLongText}, S::RdCommunity)) return;
+    // The type decides what Bit and NumBits may hold: those steps wait for it.
+    const bool typeOk = !trimmed(g.text(r, s.type)).empty();
+    if (!typeOk && !c.fail({s.typeText}, s.type)) return;
     const bool isInt = isIntType(g.text(r, s.type));
-    if (s.readGrid && g.text(r, S::RdOnTimer) == "Y" && !intInRange(g.text(r, S::RdTime), 1, 1000000000))
-        return RowFailure{1962};
-    if (trimmed(g.text(r, s.position)).empty()) return RowFailure{s.positionText};
-    if (trimmed(g.text(r, s.bit)).empty()) return RowFailure{s.bitText};
-    if (!isInt && trimmed(g.text(r, s.bit)) != "0") return RowFailure{s.stringBitText};
-    if (isInt && !intInRange(g.text(r, s.numBits), 1, 64)) return RowFailure{s.intBitsText};
-    if (!isInt && !intInRange(g.text(r, s.numBits), 1, 16)) return RowFailure{s.stringBytesText};
-    if (Check_Error_CommName_Desc(g.text(r, s.description), 1)) return RowFailure{s.descriptionText};
+    if (s.readGrid && g.text(r, S::RdOnTimer) == "Y" && !intInRange(g.text(r, S::RdTime), 1, 1000000000) &&
+        !c.fail({1962}, S::RdTime))
+        return;
+    if (trimmed(g.text(r, s.position)).empty() && !c.fail({s.positionText}, s.position)) return;
+    const bool bitOk = !trimmed(g.text(r, s.bit)).empty();
+    if (!bitOk && !c.fail({s.bitText}, s.bit)) return;
+    if (typeOk && bitOk && !isInt && trimmed(g.text(r, s.bit)) != "0" && !c.fail({s.stringBitText}, s.bit)) return;
+    if (typeOk && isInt && !intInRange(g.text(r, s.numBits), 1, 64) && !c.fail({s.intBitsText}, s.numBits)) return;
+    if (typeOk && !isInt && !intInRange(g.text(r, s.numBits), 1, 16) && !c.fail({s.stringBytesText}, s.numBits)) return;
+    if (Check_Error_CommName_Desc(g.text(r, s.description), 1) && !c.fail({s.descriptionText}, s.description)) return;
     // The editor takes no more; a longer name from a file would break the MIB past 64.
-    if (g.text(r, s.description).size() > kMaxDescription) return RowFailure{s.longText};
+    if (g.text(r, s.description).size() > kMaxDescription && !c.fail({s.longText}, s.description)) return;
     std::array<std::string, 4> parts;
-    if (s.readGrid && !Split_IP_Address(g.text(r, S::RdIp), parts)) return RowFailure{1968};
-    if (trimmed(g.text(r, s.conversion)).empty()) return RowFailure{s.conversionText};
-    return std::nullopt;
+    if (s.readGrid && !Split_IP_Address(g.text(r, S::RdIp), parts) && !c.fail({1968}, S::RdIp)) return;
+    if (trimmed(g.text(r, s.conversion)).empty()) c.fail({s.conversionText}, s.conversion);
 }
 
 std::string lowered(std::string_view text) {
@@ -149,6 +153,16 @@ std::vector<std::string> mibObjectNames(const std::vector<std::string>& descript
 
 std::optional<NameClash> firstNameClash(const std::vector<std::string>& readNames,
                                         const std::vector<std::string>& writeNames) {
+    std::optional<NameClash> first;
+    forEachNameClash(readNames, writeNames, [&first](const NameClash& clash) {
+        first = clash;
+        return false;
+    });
+    return first;
+}
+
+void forEachNameClash(const std::vector<std::string>& readNames, const std::vector<std::string>& writeNames,
+                      const std::function<bool(const NameClash&)>& f) {
     // Descriptors of a MIB module must differ in more than letter case, so every name is
     // compared in lower case. A module may not define a name of SNMPv2-SMI again, whether
     // it imports it or not: compilers take it for a redefinition.
@@ -170,10 +184,9 @@ std::optional<NameClash> firstNameClash(const std::vector<std::string>& readName
     for (int l = 0; l < 2; ++l)
         for (std::size_t i = 0; i < lists[l]->size(); ++i) {
             std::string name = lowered((*lists[l])[i]);
-            if (kSmiNames.count(name)) return NameClash{l, i, true};
-            if (!taken.insert(std::move(name)).second) return NameClash{l, i};
+            if (kSmiNames.count(name) ? !f(NameClash{l, i, true}) : !taken.insert(name).second && !f(NameClash{l, i}))
+                return;
         }
-    return std::nullopt;
 }
 
 SnmpTrap::SnmpTrap() : TablePage(kPage) {
@@ -219,11 +232,12 @@ void SnmpTrap::Index_Row_Build(std::size_t g) {
         cells.setText(r, 0, equalsIgnoringCase(cells.text(r, 1), "Y") ? std::to_string(++next) : std::string());
 }
 
-std::optional<CheckMessage> SnmpTrap::Controllo_dati() const {
-    if (auto m = checkRows(Read, [this](int r) { return testRow(grid(Read), r, kReadSteps); })) return m;
-    if (auto m = checkRows(Write, [this](int r) { return testRow(grid(Write), r, kWriteSteps); })) return m;
+void SnmpTrap::check(CheckRun& run) const {
+    checkRows(run, Read, [this](RowCheck& c) { testRow(c, grid(Read), kReadSteps); });
+    checkRows(run, Write, [this](RowCheck& c) { testRow(c, grid(Write), kWriteSteps); });
+    if (run.stopped()) return;
 
-    // The objects the checks passed, in order, with the rows they stand on.
+    // The objects in use, in order, with the rows they stand on.
     std::vector<std::string> descriptions[2];
     std::vector<int> rows[2];
     for (std::size_t g : {Read, Write})
@@ -232,24 +246,24 @@ std::optional<CheckMessage> SnmpTrap::Controllo_dati() const {
                 descriptions[g].push_back(grid(g).text(r, g == Read ? int{RdDescription} : int{WrDescription}));
                 rows[g].push_back(r);
             }
+    // The message names no row; the finding places it on the repeated description.
     std::set<std::string> seen;
-    for (const auto& list : descriptions)
-        for (const std::string& d : list)
-            if (!seen.insert(d).second) {
-                CheckMessage m;
-                m.textIndex = 1980;
-                return m;
-            }
+    for (std::size_t g : {Read, Write})
+        for (std::size_t i = 0; i < descriptions[g].size(); ++i)
+            if (!seen.insert(descriptions[g][i]).second &&
+                !run.fail({CheckMessage{1980, {}}, static_cast<int>(g), rows[g][i], g == Read ? int{RdDescription} : int{WrDescription}}))
+                return;
 
-    if (const auto clash = firstNameClash(mibObjectNames(descriptions[Read], true),
-                                          mibObjectNames(descriptions[Write], false))) {
-        CheckMessage m;
-        m.textIndex = nameClashText(*clash);
-        m.prefixText = 1960;
-        m.row = rows[clash->list][clash->index];
-        return m;
-    }
-    return std::nullopt;
+    forEachNameClash(mibObjectNames(descriptions[Read], true), mibObjectNames(descriptions[Write], false),
+                     [&](const NameClash& clash) {
+                         const int row = rows[clash.list][clash.index];
+                         CheckMessage m;
+                         m.textIndex = nameClashText(clash);
+                         m.prefixText = 1960;
+                         m.row = row;
+                         return run.fail({std::move(m), clash.list, row,
+                                          clash.list == Read ? int{RdDescription} : int{WrDescription}});
+                     });
 }
 
 } // namespace telvari::variants

@@ -2,6 +2,7 @@
 
 #include "pages/variants/TablePage.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     // Numbers the switched-on rows of grid g in column 0; the others show no number.
     void Index_Row_Build(std::size_t g);
 
-    std::optional<CheckMessage> Controllo_dati() const override;
+    void check(CheckRun& run) const override;
 };
 
 // Whether `str` fails the character check: every character a digit or an ASCII letter, and
@@ -60,6 +61,9 @@ struct NameClash {
 };
 std::optional<NameClash> firstNameClash(const std::vector<std::string>& readNames,
                                         const std::vector<std::string>& writeNames);
+// Every clash in that order, until `f` returns false.
+void forEachNameClash(const std::vector<std::string>& readNames, const std::vector<std::string>& writeNames,
+                      const std::function<bool(const NameClash&)>& f);
 // The message text of a clash, without the row.
 int nameClashText(const NameClash& clash);
 

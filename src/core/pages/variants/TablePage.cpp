@@ -207,22 +207,29 @@ Status TablePage::requireAscii(std::size_t g, std::span<const int> columns, cons
     return {};
 }
 
-std::optional<CheckMessage> TablePage::checkRows(std::size_t g,
-                                                 const std::function<std::optional<RowFailure>(int row)>& test) const {
-    for (int r = 1, end = listEnd(g); r < end; ++r) {
+bool RowCheck::fail(RowFailure f, int column) {
+    CheckMessage m;
+    m.textIndex = f.text;
+    m.prefixText = prefix_;
+    m.row = row_;
+    m.bound = f.bound;
+    m.suffixText = f.suffixText;
+    m.tail = std::move(f.tail);
+    return run_.fail({std::move(m), grid_, row_, column});
+}
+
+std::optional<CheckMessage> TablePage::Controllo_dati() const {
+    CheckRun run(CheckRun::FirstFailure);
+    check(run);
+    return run.first();
+}
+
+void TablePage::checkRows(CheckRun& run, std::size_t g, const std::function<void(RowCheck& row)>& test) const {
+    for (int r = 1, end = listEnd(g); r < end && !run.stopped(); ++r) {
         if (!switchedOn(g, r)) continue;
-        if (const std::optional<RowFailure> f = test(r)) {
-            CheckMessage m;
-            m.textIndex = f->text;
-            m.prefixText = gridDef(g).errorPrefix;
-            m.row = r;
-            m.bound = f->bound;
-            m.suffixText = f->suffixText;
-            m.tail = f->tail;
-            return m;
-        }
+        RowCheck row(run, static_cast<int>(g), r, gridDef(g).errorPrefix);
+        test(row);
     }
-    return std::nullopt;
 }
 
 } // namespace telvari::variants

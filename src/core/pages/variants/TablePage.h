@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CheckMessage.h"
+#include "common/CheckRun.h"
 #include "common/Grid.h"
 #include "common/GridRows.h"
 #include "common/Status.h"
@@ -135,6 +136,21 @@ struct RowFailure {
     std::string tail = {}; // a value named after the bound, as it stands
 };
 
+// The tests of one row of a grid as a page check walks them.
+class RowCheck {
+public:
+    RowCheck(CheckRun& run, int grid, int row, int prefixText) : run_(run), grid_(grid), row_(row), prefix_(prefixText) {}
+    int row() const { return row_; }
+    // Reports the failure of the step that tests `column` (-1: the row as a whole); true
+    // when the walk goes on. A step whose test needs a value an earlier step refused is
+    // left out by the page's own code.
+    bool fail(RowFailure f, int column);
+
+private:
+    CheckRun& run_;
+    int grid_, row_, prefix_;
+};
+
 // The model of a page of rows saved as XML attributes: its grids are the only store. One
 // loader, one saver and one check walker serve every such page; a page adds its column
 // tables, its check steps and, where loading is more than a default per attribute, a hook.
@@ -173,7 +189,9 @@ public:
     Status save(const std::filesystem::path& file) const;
 
     // The page's OK check: the first problem.
-    virtual std::optional<CheckMessage> Controllo_dati() const = 0;
+    std::optional<CheckMessage> Controllo_dati() const;
+    // The same walk, reporting to `run`: it stops at the first problem or goes on to the end.
+    virtual void check(CheckRun& run) const = 0;
 
     bool switchedOn(std::size_t g, int row) const;
     // The column whose first blank cell ends grid g's list; a page whose key moves with a
@@ -190,10 +208,9 @@ public:
     Status requireAscii(std::size_t g, std::span<const int> columns, const TextTable& texts) const;
 
 protected:
-    // Runs the tests of `test` over grid g's list, switched-off rows skipped; the first
-    // failure comes back with the grid's prefix and its row.
-    std::optional<CheckMessage> checkRows(std::size_t g,
-                                          const std::function<std::optional<RowFailure>(int row)>& test) const;
+    // Runs `test` over grid g's list, switched-off rows skipped, until the run stops; a
+    // failure carries the grid's prefix and its row.
+    void checkRows(CheckRun& run, std::size_t g, const std::function<void(RowCheck& row)>& test) const;
     // Called after row `row` of grid g was read from `element`, for what a default cannot say.
     virtual void loadedRow(std::size_t g, int row, const pugi::xml_node& element);
     // How many rows grid g has for a page loaded from `file`, when the project rather than

@@ -7,6 +7,8 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/ValueChecks.h"
+#include "tables/ProjectTables.h"
+#include "tables/TableMenu.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -131,6 +133,15 @@ void TFDALI_Access::createControls() {
         page_.SetConditionOnEvent(row);
         ACG->gridModel().gridRowsChanged(row, row);
     });
+
+    const auto menu = [this](GridView* view, tables::GridTable (*table)(DaliAccess&), const char* file,
+                             const char* grid) {
+        return addTableMenu(*view, shell_, prompter_, [this, table] { return table(page_); },
+                            std::string(file) + "_" + grid);
+    };
+    tableMenus_ = {menu(ACG_DALI_Device, tables::daliDevicesTable, "DALI_Access", kDevicesRoot),
+                   menu(ASG, tables::daliRulesTable, "DALI2_Access", kRulesSection),
+                   menu(ACG, tables::daliFunctionsTable, "DALI2_Access", kFunctionsSection)};
 
     QFrame* band = makeButtonBand(this, kClientWidth, kClientHeight);
     const auto button = [band](const char* name, int left) {

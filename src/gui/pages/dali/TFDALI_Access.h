@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <array>
+#include <memory>
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -19,6 +22,7 @@ namespace telvari::gui {
 
 class GridView;
 class Prompter;
+class TableMenu;
 
 // The DALI Access page: the devices present, the access rules and the logic functions. The
 // core model holds the three grids and does the reading, checking and writing; this form
@@ -42,6 +46,8 @@ public:
     const QStringList& SelFunct() const { return selFunct_; }
     bool Do_Copy() const { return doCopy_; }
     bool Do_Copy_Fun() const { return doCopyFun_; }
+    // Export Table and Import Table of the grid of a tab, once the controls are built.
+    TableMenu& tableMenu(Tab tab) { return *tableMenus_.at(tab); }
 
 protected:
     void buildOnFirstShow() override;
@@ -73,6 +79,7 @@ private:
     GridView* ACG_DALI_Device = nullptr;
     GridView* ASG = nullptr;
     GridView* ACG = nullptr;
+    std::array<std::shared_ptr<TableMenu>, 3> tableMenus_;
     QMenu* PM_MinMax_Value = nullptr;
     QMenu* PM_Recall_Level = nullptr;
     QPushButton* Btn_OK = nullptr;

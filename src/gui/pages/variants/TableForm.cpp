@@ -5,6 +5,8 @@
 #include "common/GridView.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "tables/ProjectTables.h"
+#include "tables/TableMenu.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -101,6 +103,11 @@ void TableForm::createControls() {
         if (def.enable.column >= 0)
             view->gridModel().setCheckReading(def.enable.column, [this, g](int row) { return page_->switchedOn(g, row); });
         views_.push_back(view);
+        const PageDef& page = page_->definition();
+        const std::string name = std::filesystem::path(page.fileName()).stem().string() + "_" +
+                                 (def.section ? def.section : page.root);
+        tableMenus_.push_back(
+            addTableMenu(*view, shell_, prompter_, [this, g] { return tables::pageTable(*page_, g); }, name));
         applyColumnLooks(g);
     }
 

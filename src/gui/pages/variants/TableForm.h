@@ -23,6 +23,7 @@ namespace telvari::gui {
 
 class GridView;
 class Prompter;
+class TableMenu;
 
 // A page of rows saved as XML attributes: the title band, one grid per tab (or one grid
 // alone), and the band buttons OK, Cancel, Delete Row, Insert Row, Copy Row and Paste Row.
@@ -53,6 +54,8 @@ public:
     bool copied(std::size_t g) const { return copied_.at(g); }
     // The grid of the tab in front.
     std::size_t activeGrid() const;
+    // Export Table and Import Table of grid g, once the controls are built.
+    TableMenu& tableMenu(std::size_t g) { return *tableMenus_.at(g); }
 
 protected:
     void buildOnFirstShow() override;
@@ -92,6 +95,7 @@ private:
     QLabel* L_SW_Desc = nullptr;
     QTabWidget* tabs_ = nullptr; // null on a page of one grid
     std::vector<GridView*> views_;
+    std::vector<std::shared_ptr<TableMenu>> tableMenus_;
     std::array<QPushButton*, kButtons> buttons_{};
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "tables/TableCodec.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvari {
+class TextTable;
+namespace dali {
+class DaliAccess;
+}
+namespace variants {
+class TablePage;
+}
+} // namespace telvari
+
+namespace telvari::tables {
+
+// The table views of the DALI page's grids (keys: the device table's own names, the rules'
+// and functions' file attributes) and of a table page's grid g (its columns' attributes).
+GridTable daliDevicesTable(dali::DaliAccess& page);
+GridTable daliRulesTable(dali::DaliAccess& page);
+GridTable daliFunctionsTable(dali::DaliAccess& page);
+GridTable pageTable(variants::TablePage& page, std::size_t g);
+
+// A grid of a project as the command line names it: the project file and the element its
+// rows lie under (the root's name where they lie under the root).
+struct ProjectGrid {
+    std::string file;
+    std::string grid;
+    bool operator==(const ProjectGrid&) const = default;
+};
+
+// The DALI grids, then every grid of every registered page whose file is in the folder, in
+// the registry's order.
+std::vector<ProjectGrid> projectGrids(const std::filesystem::path& folder);
+
+// A grid of a project exported as its page shows it after opening: headers in the language
+// of `texts`; a missing file gives the page's defaults. Fails for a file or grid the project
+// has none of, and for a project file that cannot be read whole.
+Status exportProjectTable(const std::filesystem::path& folder, std::string_view file, std::string_view grid,
+                          const TextTable& texts, std::string& csv);
+
+// What importing a table file into a project's grid came to.
+struct ProjectImport {
+    Status failure;                 // nothing read: an unknown grid, an unreadable file
+    std::vector<Rejection> rejected; // lines the import could not take: nothing written
+    std::optional<std::string> problem; // the page's check on the result: nothing written
+    bool written = false;
+};
+
+// Loads the page, imports `bytes` into the grid and writes the page's file, only when no line
+// was rejected and the page's check (and its question before dropping rows) passes.
+ProjectImport importProjectTable(const std::filesystem::path& folder, std::string_view file, std::string_view grid,
+                                 std::string_view bytes, const std::string& tableName, const TextTable& texts);
+
+} // namespace telvari::tables
