@@ -57,6 +57,8 @@ constexpr TextRange kInUse[] = {
     {10400, 10408, "table export and import, import report"},
     {10410, 10415, "import report: reasons a line is not taken"},
     {10420, 10425, "table import: files refused whole"},
+    // Undo, the clipboard, fills and find on every grid.
+    {10450, 10467, "grid editing: undo, clipboard, fill, find"},
     {10550, 10569, "update dialog: the BACnet/IP check and its table"},
 };
 

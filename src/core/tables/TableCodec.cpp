@@ -236,4 +236,57 @@ void applyImport(const TableImport& in, const GridTable& t) {
     }
 }
 
+std::string copyBlock(const Grid& grid, std::span<const int> rows, std::span<const int> cols) {
+    std::string out;
+    std::vector<std::string> fields;
+    for (int r : rows) {
+        fields.clear();
+        for (int c : cols) fields.push_back(fileValue(grid, grid.cell(r, c), c));
+        appendRecord(out, fields, '\t');
+    }
+    return out;
+}
+
+std::vector<BlockSkip> pasteBlock(Grid& grid, std::span<const int> rows, std::span<const int> cols,
+                                  std::string_view text) {
+    std::vector<BlockSkip> skipped;
+    if (rows.empty() || cols.empty()) return skipped;
+    std::vector<std::vector<std::string>> records;
+    long long faultLine = 0;
+    const CsvFault fault = forEachRecord(
+        text, '\t',
+        [&records](long long, std::vector<std::string>& fields) {
+            records.push_back(std::move(fields));
+            return true;
+        },
+        faultLine);
+    if (fault != CsvFault::None) {
+        const int reason = fault == CsvFault::NulByte ? text::kNulByte : text::kOpenQuote;
+        skipped.push_back({rows.front(), cols.front(), Status::failure(reason, {std::string(), std::to_string(faultLine)})});
+        return skipped;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i >= rows.size()) {
+            skipped.push_back({rows.back() + static_cast<int>(i + 1 - rows.size()), 0,
+                               Status::failure(text::kTooManyRows, {std::to_string(grid.rowCount() - 1)})});
+            continue;
+        }
+        const int r = rows[i];
+        for (std::size_t j = 0; j < records[i].size(); ++j) {
+            std::string value = records[i][j];
+            if (j >= cols.size()) {
+                skipped.push_back({r, 0, Status::failure(text::kBeyondColumns, {value})});
+                continue;
+            }
+            const int c = cols[j];
+            if (std::optional<Status> refused = takeValue(grid, r, c, value)) {
+                skipped.push_back({r, c, std::move(*refused)});
+                continue;
+            }
+            setValue(grid, r, c, value);
+        }
+    }
+    return skipped;
+}
+
 } // namespace telvari::tables

@@ -68,6 +68,26 @@ TableImport readTable(std::string_view bytes, const GridTable& table, const std:
 // every row after the file's last as a reset leaves it, in the file's columns.
 void applyImport(const TableImport& import, const GridTable& table);
 
+// The block clipboard: cells of a grid as the tab-separated text spreadsheets copy.
+
+// The given rows and columns, a record per row, cells as a table file writes them.
+std::string copyBlock(const Grid& grid, std::span<const int> rows, std::span<const int> cols);
+
+// A value of a pasted block that no cell took.
+struct BlockSkip {
+    int row = 0; // grid row (beyond the grid: the row it would have had)
+    int col = 0; // grid column, 0 beyond the last column
+    Status reason;
+};
+
+// Pastes tab-separated text into the grid: record i into rows[i], field j into cols[j] (the
+// rows and columns a paste may write, in order, from the cell where it starts). Each value
+// is taken as a table import takes it; a read-only cell keeps what it holds, and a value
+// beyond the rows or columns or refused by its cell is listed. A text that is not a table
+// (a NUL byte, an open quote) pastes nothing and is the single entry.
+std::vector<BlockSkip> pasteBlock(Grid& grid, std::span<const int> rows, std::span<const int> cols,
+                                  std::string_view text);
+
 // Text indices of the table messages.
 namespace text {
 inline constexpr int kExportTable = 10400;
@@ -91,6 +111,7 @@ inline constexpr int kKeyTwice = 10422;        // file, key
 inline constexpr int kNulByte = 10423;         // file, line
 inline constexpr int kOpenQuote = 10424;       // file, line
 inline constexpr int kTooLarge = 10425;        // file, MB
+inline constexpr int kBeyondColumns = 10458;   // value
 } // namespace text
 
 } // namespace telvari::tables

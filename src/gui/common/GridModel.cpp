@@ -121,6 +121,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!isCell(index) || isReadOnly(index)) return false;
+    if (role != Qt::CheckStateRole && role != Qt::EditRole) return false;
+    if (beforeEdit_) beforeEdit_();
     const int row = gridRow(index);
     const int col = gridCol(index);
     Cell& cell = grid_.cell(row, col);

@@ -44,6 +44,9 @@ public:
         cellColour_ = std::move(colour);
     }
 
+    // Called by setData before it changes a cell, so that the change can be recorded.
+    void setBeforeEdit(std::function<void()> before) { beforeEdit_ = std::move(before); }
+
     // The grid's texts, states or marks of rows first .. last changed behind the model, the
     // numbers column aside: the row routines never touch it, and telling the vertical header
     // makes it measure every row again.
@@ -79,6 +82,7 @@ private:
     QStringList hints_;
     std::function<QString(int, int)> cellHint_;
     std::function<QColor(int, int)> cellColour_;
+    std::function<void()> beforeEdit_;
 };
 
 } // namespace telvari::gui

@@ -2,6 +2,8 @@
 
 #include "app/Shell.h"
 #include "common/GridDelegate.h"
+#include "common/GridEdit.h"
+#include "common/GridFindBar.h"
 #include "common/GridModel.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
@@ -123,7 +125,12 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
 
     applyHiddenColumns();
     showGridCurrent();
+
+    model_->setBeforeEdit([this] { openStep(); });
+    rows->viewport()->installEventFilter(this);
 }
+
+GridView::~GridView() = default;
 
 Grid& GridView::grid() { return model_->grid(); }
 
@@ -195,27 +202,36 @@ void GridView::copyRow() {
 bool GridView::pasteRow(bool copied) {
     PrompterAsker asker(prompter_, window());
     const int row = grid().currentRow();
-    const bool pasted = family_ == RowFamily::CheckBox ? Paste_Row_Check(shell_, asker, grid(), row, copied)
-                                                       : Paste_Row(shell_, asker, grid(), row, copied);
+    bool pasted = false;
+    recordEdit([&](GridEdit&) {
+        pasted = family_ == RowFamily::CheckBox ? Paste_Row_Check(shell_, asker, grid(), row, copied)
+                                                : Paste_Row(shell_, asker, grid(), row, copied);
+    });
     if (pasted) model_->gridRowsChanged(row, row);
     return pasted;
 }
 
 void GridView::deleteRow(bool markFirst) {
     const int row = grid().currentRow();
-    if (family_ == RowFamily::CheckBox)
-        Delete_Row_Check(row, grid(), markFirst);
-    else
-        Delete_Row(row, grid());
+    recordEdit([&](GridEdit& edit) {
+        if (family_ == RowFamily::CheckBox)
+            Delete_Row_Check(row, grid(), markFirst);
+        else
+            Delete_Row(row, grid());
+        edit.rowsMoved(row, grid().rowCount() - 1, true);
+    });
     rowsChangedFrom(row);
 }
 
 void GridView::insertRow(bool markFirst) {
     const int row = grid().currentRow();
-    if (family_ == RowFamily::CheckBox)
-        Insert_Row_Check(row, grid(), markFirst);
-    else
-        Insert_Row(row, grid(), markFirst);
+    recordEdit([&](GridEdit& edit) {
+        if (family_ == RowFamily::CheckBox)
+            Insert_Row_Check(row, grid(), markFirst);
+        else
+            Insert_Row(row, grid(), markFirst);
+        edit.rowsMoved(row, grid().rowCount() - 1, false);
+    });
     rowsChangedFrom(row);
 }
 
@@ -259,6 +275,7 @@ bool GridView::jumpOnEnter() {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+    if (state() != EditingState && editKey(event)) return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && cellHelpers_ && state() != EditingState && jumpOnEnter()) {
         event->accept();
@@ -273,11 +290,12 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 void GridView::commitOpenEditor() {
-    if (state() != EditingState) return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    if (state() == EditingState)
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    closeStep();
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

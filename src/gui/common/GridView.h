@@ -5,14 +5,22 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QMenu;
+class QUndoStack;
 
 namespace telvari {
+class GridEdit;
 class Shell;
 }
 
 namespace telvari::gui {
 
 class GridDelegate;
+class GridFindBar;
 class GridModel;
 class Prompter;
 
@@ -31,6 +39,7 @@ public:
     using HeaderMenu = std::function<void(int col, const QPoint& globalPos)>;
 
     GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily family, QWidget* parent = nullptr);
+    ~GridView() override;
 
     GridModel& gridModel() { return *model_; }
     GridDelegate& gridDelegate() { return *delegate_; }
@@ -72,6 +81,44 @@ public:
     void deleteRow(bool markFirst);
     void insertRow(bool markFirst);
 
+    // Undo and redo. Every change a user makes through the view (typing, a pick, a check box,
+    // the row buttons, a paste, a fill) is one step on `stack`, which the grids of a page
+    // share; without a stack nothing is recorded.
+    void setUndoStack(QUndoStack* stack) { undo_ = stack; }
+    QUndoStack* undoStack() const { return undo_; }
+    // Makes a change of the grid that `change` does (telling the edit of the rows it moves)
+    // one step; the caller tells the view what changed, as after any change.
+    void recordEdit(const std::function<void(GridEdit&)>& change);
+    // One step for a change of several grids of the same page at once (an import).
+    static void recordEdits(std::span<GridView* const> views, const std::function<void()>& change);
+    // Ends the step that a typed cell or a click opened; it ends by itself once the event
+    // that opened it is handled.
+    void closeStep();
+    // After an undo or a redo: shows the rows the edit touched and its current cell.
+    void showEdit(const GridEdit& edit);
+    void undo();
+    void redo();
+
+    // The rows selected whole through the numbers column that the filter shows, ascending.
+    std::vector<int> selectedRows() const;
+    // Deletes the selected rows after one question when more than one is selected, as one
+    // step; false (nothing done) otherwise, so the page deletes the current row its way.
+    bool deleteSelectedRows(bool markFirst);
+
+    // The system clipboard: the selected block as tab-separated text, and such a text pasted
+    // from the current cell on (what no cell took is listed in one message).
+    void copyCells();
+    void pasteCells();
+    // The selected cells of the current column take the first one's value, or a series of
+    // numbers from it.
+    void fillDown();
+    void fillSeries();
+    // The find bar under the grid: finds a text in any cell and may hide the rows without it.
+    void showFind();
+    GridFindBar* findBar() const { return findBar_; }
+    // Adds undo, redo, the clipboard, the fills and find to a context menu.
+    void addEditEntries(QMenu& menu);
+
     // What a double-click on grid cell (row, col) does: size the column when the rules allow.
     void doubleClickCell(int row, int col);
     // Sizes a column to its widest cell and its header, every row considered.
@@ -86,8 +133,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The editing keys (undo, redo, clipboard, fill, find); true when `event` was one.
+    bool editKey(QKeyEvent* event);
+    // Opens a step before the model changes a cell.
+    void openStep();
+    void pushEdit(GridEdit&& edit);
+    // Shift- and Ctrl-clicks on the numbers column select rows; true when taken.
+    bool rowsClick(QMouseEvent* event);
+    // The selected rows of the filter's shown rows in grid column `col` (any column: 0).
+    std::vector<int> selectedRowsIn(int col) const;
     // True when Enter was taken by the jump to the next cell.
     bool jumpOnEnter();
     void rowsChangedFrom(int row);
@@ -104,6 +161,10 @@ private:
     GridDelegate* delegate_;
     HeaderMenu headerMenu_;
     bool cellHelpers_ = true;
+    QUndoStack* undo_ = nullptr;
+    std::unique_ptr<GridEdit> open_;
+    GridFindBar* findBar_ = nullptr;
+    int anchorRow_ = 0;
 };
 
 } // namespace telvari::gui

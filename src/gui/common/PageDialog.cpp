@@ -1,5 +1,6 @@
 #include "common/PageDialog.h"
 
+#include "common/GridFindBar.h"
 #include "common/GridView.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QUndoStack>
 
 #include <utility>
 
@@ -55,9 +57,22 @@ PageDialog::Snapshot PageDialog::snapshot() {
     return s;
 }
 
-void PageDialog::markShownState() { shown_ = snapshot(); }
+void PageDialog::markShownState() {
+    shown_ = snapshot();
+    if (!undo_) undo_ = new QUndoStack(this);
+    for (GridView* view : findChildren<GridView*>()) {
+        view->closeStep();
+        view->setUndoStack(undo_);
+        if (view->findBar()) view->findBar()->dismiss();
+    }
+    undo_->clear();
+}
 
-bool PageDialog::changedSinceShown() { return !(snapshot() == shown_); }
+bool PageDialog::changedSinceShown() {
+    // The snapshot still speaks for the other widgets, and for a grid a page changed
+    // without a step.
+    return (undo_ && !undo_->isClean()) || !(snapshot() == shown_);
+}
 
 void PageDialog::keyPressEvent(QKeyEvent* event) {
     // An open cell editor or list takes its Escape before it gets here.

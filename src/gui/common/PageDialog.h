@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QUndoStack;
+
 #include <string>
 #include <vector>
 
@@ -24,11 +26,15 @@ public:
     PageDialog(const TextTable& texts, Prompter& prompter, QWidget* parent = nullptr);
 
     // Whether the grids, edits, lists and check boxes differ from what the page showed
-    // when it opened.
+    // when it opened. A grid counts as changed while the page's undo stack is away from where
+    // the page opened, even when the user typed the same text again.
     bool changedSinceShown();
+    // The undo stack of the page's grids, emptied each time the page opens.
+    QUndoStack* undoStack() const { return undo_; }
 
 protected:
-    // Called at the end of FormShow: what the page shows now is its unchanged state.
+    // Called at the end of FormShow: what the page shows now is its unchanged state, and its
+    // grids record their changes from here on.
     void markShownState();
     // Shows the error once the page has been painted; at once while the page is hidden.
     void errorAfterPaint(const QString& text);
@@ -50,6 +56,7 @@ private:
     const TextTable& texts_;
     Prompter& prompter_;
     Snapshot shown_;
+    QUndoStack* undo_ = nullptr;
     QStringList waitingErrors_;
     bool flushQueued_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "common/AtomicFile.h"
+#include "common/GridEdit.h"
 #include "common/GridView.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
@@ -54,7 +55,7 @@ bool TableMenu::importTable() {
         TFImportReport report(t, in, name, view_.window());
         if (!prompter_.choose(report)) return false;
     }
-    tables::applyImport(in, table);
+    view_.recordEdit([&](GridEdit&) { tables::applyImport(in, table); });
     view_.refreshCells();
     return true;
 }
@@ -68,6 +69,8 @@ std::shared_ptr<TableMenu> addTableMenu(GridView& view, Shell& shell, Prompter& 
         popup.setObjectName(QStringLiteral("PM_Table"));
         popup.addAction(qs(shell.texts[kExportTable]), [menu] { menu->exportTable(); });
         popup.addAction(qs(shell.texts[kImportTable]), [menu] { menu->importTable(); });
+        popup.addSeparator();
+        view.addEditEntries(popup);
         popup.exec(view.viewport()->mapToGlobal(at));
     });
     return menu;

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "common/CellColours.h"
+#include "common/GridEdit.h"
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "common/Look.h"
@@ -231,7 +232,7 @@ GridView* TFDALI_Access::activeGrid() const {
 }
 
 void TFDALI_Access::setAllDevices(DeviceColumn col, std::string_view value) {
-    page_.setAllDevices(col, value);
+    ACG_DALI_Device->recordEdit([&](GridEdit&) { page_.setAllDevices(col, value); });
     ACG_DALI_Device->refreshCells();
 }
 
@@ -253,7 +254,7 @@ void TFDALI_Access::insertRow() {
 
 void TFDALI_Access::deleteRow() {
     GridView* grid = activeGrid();
-    if (!grid) return;
+    if (!grid || grid->deleteSelectedRows(grid == ASG)) return;
     const long long row = grid->grid().currentRow();
     if (!prompter_.confirm(this, qs(formatText(shell_.texts[2554], {row})))) return;
     grid->deleteRow(grid == ASG);

@@ -70,7 +70,9 @@ void TFBACnetAccess::Btn_Import_CSVClick() {
     BACnetAccess& page = values();
     importDialog_->setSource(page.App_BACnet_Type(), file.toStdString());
     if (importDialog_->exec() != QDialog::Accepted) return;
-    const BACnetAccess::ImportResult left = page.importObjects(importDialog_->objects(), importDialog_->idOrIp());
+    BACnetAccess::ImportResult left;
+    GridView* const views[] = {&view(0), &view(1)};
+    GridView::recordEdits(views, [&] { left = page.importObjects(importDialog_->objects(), importDialog_->idOrIp()); });
     for (std::size_t g = 0; g < 2; ++g) view(g).refreshCells();
     if (left.readLeft > 0 || left.writeLeft > 0)
         prompter().error(this, qs(formatText(shell().texts[2693], {left.readLeft, left.writeLeft})));

@@ -1,6 +1,7 @@
 #include "pages/variants/TFImportEDEFile.h"
 
 #include "app/Shell.h"
+#include "common/GridEdit.h"
 #include "common/GridModel.h"
 #include "common/GridView.h"
 #include "common/Look.h"
@@ -131,12 +132,12 @@ void TFImportEDEFile::ACGCheckBoxClick(int row, int col) {
 }
 
 void TFImportEDEFile::Btn_Select_AllClick() {
-    table_.selectAll(true);
+    ACG->recordEdit([&](GridEdit&) { table_.selectAll(true); });
     ACG->refreshCells();
 }
 
 void TFImportEDEFile::Btn_Unselect_AllClick() {
-    table_.selectAll(false);
+    ACG->recordEdit([&](GridEdit&) { table_.selectAll(false); });
     ACG->refreshCells();
 }
 

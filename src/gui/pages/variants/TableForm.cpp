@@ -239,6 +239,7 @@ void TableForm::Btn_InsRowClick() {
 
 void TableForm::Btn_DelRowClick() {
     const std::size_t g = activeGrid();
+    if (views_[g]->deleteSelectedRows(false)) return;
     const int row = page_->grid(g).currentRow();
     if (!prompter_.confirm(this, qs(shell_.texts[page_->gridDef(g).deleteQuestion] + std::to_string(row)))) return;
     views_[g]->deleteRow(false);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace telvari {
+class TextTable;
+}
+
+namespace telvari::gui {
+
+class GridView;
+
+// The find bar of a grid, laid over the bottom of its cells: a text found in any shown cell
+// (letter case ignored) from the current cell on, forwards or backwards, and a filter that
+// hides the rows without the text and the empty ones. Only the view hides them: the rows keep
+// their numbers, and the page's checks and saving see the whole grid. Escape closes the bar
+// and shows every row again.
+class GridFindBar final : public QFrame {
+    Q_OBJECT
+public:
+    GridFindBar(GridView& view, const TextTable& texts);
+
+    // Shows the bar (texts in the current language) and puts the typing focus into it.
+    void open();
+    // Closes it and shows every row; the focus stays where it is.
+    void dismiss();
+    // Makes the next (or previous) cell holding the text the current one; false when none does.
+    bool find(bool forward);
+    QLineEdit* textEdit() const { return text_; }
+    QCheckBox* filterBox() const { return filter_; }
+    bool filtering() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whether a row of the grid shows the text in a cell, and whether it shows any text.
+    bool rowMatches(int row, bool& empty) const;
+    void applyFilter();
+    // Applies the filter again once the grid has changed (coalesced).
+    void filterLater();
+    void place();
+
+    GridView& view_;
+    const TextTable& texts_;
+    QLabel* label_;
+    QLineEdit* text_;
+    QToolButton* previous_;
+    QToolButton* next_;
+    QCheckBox* filter_;
+    QLabel* notFound_;
+    bool filterQueued_ = false;
+};
+
+} // namespace telvari::gui
