@@ -73,6 +73,21 @@ std::optional<Status> takeValue(const Grid& grid, int row, int col, std::string&
     }
 }
 
+// A pick-only cell whose list depends on its row takes one of that list's items.
+std::optional<Status> rowItem(const Grid& grid, int row, int col, std::string& value,
+                              const std::function<std::vector<std::string>(int, int)>& itemsOf) {
+    if (!itemsOf || grid.editor(col) != CellEditor::PickList || value.empty() || value == grid.text(row, col))
+        return std::nullopt;
+    const std::vector<std::string> items = itemsOf(row, col);
+    if (items.empty()) return std::nullopt;
+    const std::string_view v = trimmed(value);
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [v](const std::string& item) { return equalsIgnoringCase(item, v); });
+    if (it == items.end()) return Status::failure(text::kNotAnItem, {headerOf(grid, col), value});
+    value = *it;
+    return std::nullopt;
+}
+
 void setValue(Grid& grid, int row, int col, const std::string& value) {
     if (realCheckBox(grid, col)) grid.setChecked(row, col, value == "Y");
     else grid.setText(row, col, value);
@@ -248,7 +263,8 @@ std::string copyBlock(const Grid& grid, std::span<const int> rows, std::span<con
 }
 
 std::vector<BlockSkip> pasteBlock(Grid& grid, std::span<const int> rows, std::span<const int> cols,
-                                  std::string_view text) {
+                                  std::string_view text,
+                                  const std::function<std::vector<std::string>(int row, int col)>& itemsOf) {
     std::vector<BlockSkip> skipped;
     if (rows.empty() || cols.empty()) return skipped;
     std::vector<std::vector<std::string>> records;
@@ -279,6 +295,10 @@ std::vector<BlockSkip> pasteBlock(Grid& grid, std::span<const int> rows, std::sp
                 continue;
             }
             const int c = cols[j];
+            if (std::optional<Status> refused = rowItem(grid, r, c, value, itemsOf)) {
+                skipped.push_back({r, c, std::move(*refused)});
+                continue;
+            }
             if (std::optional<Status> refused = takeValue(grid, r, c, value)) {
                 skipped.push_back({r, c, std::move(*refused)});
                 continue;

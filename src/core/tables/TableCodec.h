@@ -3,6 +3,7 @@
 #include "common/Grid.h"
 #include "common/Status.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,9 +85,12 @@ struct BlockSkip {
 // rows and columns a paste may write, in order, from the cell where it starts). Each value
 // is taken as a table import takes it; a read-only cell keeps what it holds, and a value
 // beyond the rows or columns or refused by its cell is listed. A text that is not a table
-// (a NUL byte, an open quote) pastes nothing and is the single entry.
+// (a NUL byte, an open quote) pastes nothing and is the single entry. `itemsOf` gives the
+// list of a pick-only cell whose items depend on its row (none given, or an empty list: the
+// column's items).
 std::vector<BlockSkip> pasteBlock(Grid& grid, std::span<const int> rows, std::span<const int> cols,
-                                  std::string_view text);
+                                  std::string_view text,
+                                  const std::function<std::vector<std::string>(int row, int col)>& itemsOf = {});
 
 // Text indices of the table messages.
 namespace text {

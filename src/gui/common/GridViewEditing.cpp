@@ -3,6 +3,7 @@
 #include "common/GridView.h"
 
 #include "app/Shell.h"
+#include "common/GridDelegate.h"
 #include "common/GridEdit.h"
 #include "common/GridFill.h"
 #include "common/GridFindBar.h"
@@ -200,7 +201,12 @@ void GridView::pasteCells() {
     for (int c : grid().visibleDataColumns())
         if (c >= col) cols.push_back(c);
     std::vector<tables::BlockSkip> skipped;
-    recordEdit([&](GridEdit&) { skipped = tables::pasteBlock(grid(), rows, cols, text.toStdString()); });
+    const auto itemsOf = [this](int r, int c) {
+        std::vector<std::string> items;
+        for (const QString& item : delegate_->itemsFor(r, c)) items.push_back(item.toStdString());
+        return items;
+    };
+    recordEdit([&](GridEdit&) { skipped = tables::pasteBlock(grid(), rows, cols, text.toStdString(), itemsOf); });
     refreshCells();
     if (skipped.empty()) return;
     QString message = qs(shell_.texts[kNotPasted]);

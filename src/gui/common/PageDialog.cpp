@@ -34,14 +34,9 @@ PageDialog::Snapshot PageDialog::snapshot() {
         for (QObject* child : parent->children()) {
             auto* w = qobject_cast<QWidget*>(child);
             if (!w || w->isWindow()) continue;
-            if (auto* view = qobject_cast<GridView*>(w)) {
-                const Grid& g = view->grid();
-                s.texts.push_back(std::to_string(g.rowCount()) + "x" + std::to_string(g.colCount()));
-                for (int r = 0; r < g.rowCount(); ++r)
-                    for (int c = 0; c < g.colCount(); ++c) {
-                        s.texts.push_back(g.text(r, c));
-                        s.marks.push_back(g.checked(r, c));
-                    }
+            // A grid's changes are the steps of the page's undo stack.
+            if (qobject_cast<GridView*>(w)) {
+                continue;
             } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 s.texts.push_back(edit->text().toStdString());
             } else if (auto* list = qobject_cast<QComboBox*>(w)) {
@@ -69,8 +64,6 @@ void PageDialog::markShownState() {
 }
 
 bool PageDialog::changedSinceShown() {
-    // The snapshot still speaks for the other widgets, and for a grid a page changed
-    // without a step.
     return (undo_ && !undo_->isClean()) || !(snapshot() == shown_);
 }
 

@@ -25,9 +25,10 @@ class PageDialog : public FirstShowDialog {
 public:
     PageDialog(const TextTable& texts, Prompter& prompter, QWidget* parent = nullptr);
 
-    // Whether the grids, edits, lists and check boxes differ from what the page showed
-    // when it opened. A grid counts as changed while the page's undo stack is away from where
-    // the page opened, even when the user typed the same text again.
+    // Whether the edits, lists and check boxes differ from what the page showed when it
+    // opened, or the page's undo stack is away from where it was then: its grids count as
+    // changed after an edit even when the user typed the same text again, and as unchanged
+    // once every step is undone.
     bool changedSinceShown();
     // The undo stack of the page's grids, emptied each time the page opens.
     QUndoStack* undoStack() const { return undo_; }
@@ -44,7 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Every value a user can type or tick on the page, in the order of its widgets.
+    // Every value a user can type or tick on the page outside its grids, in the order of its
+    // widgets.
     struct Snapshot {
         std::vector<std::string> texts;
         std::vector<bool> marks;
