@@ -192,4 +192,37 @@ TEST(GridEdit, AChangeMadeAndTakenBackIsNoEdit) {
     EXPECT_FALSE(edit.finish(g));
 }
 
+// The block clipboard: what a spreadsheet copies lands cell by cell, and what a cell may not
+// take is listed with its reason while the rest is pasted.
+TEST(BlockClipboard, PastesWhatCellsTakeAndListsTheRest) {
+    Shell shell("/nonexistent-program-folder");
+    shell.texts.Set_Default_Texts();
+    Grid g = makeGrid(Family::CheckBox);
+    for (int c = 0; c < g.colCount(); ++c) g.setText(0, c, "H" + std::to_string(c));
+    g.setReadOnly(2, 3, false);
+    g.setReadOnly(3, 3, true);
+    const std::vector<int> rows{2, 3, 5}; // row 4 hidden by a filter
+    const std::vector<int> cols{1, 2, 3};
+    const std::vector<tables::BlockSkip> skipped = tables::pasteBlock(
+        g, rows, cols, "yes\thigh\tnew 2\textra\r\n0\tMedium\tnew 3\r\n1\t\tnew 5\r\nN\tLow\tx\r\n",
+        [](int row, int) { return row == 5 ? std::vector<std::string>{"Only"} : std::vector<std::string>{}; });
+    EXPECT_TRUE(g.checked(2, 1));
+    EXPECT_EQ(g.text(2, 2), "High");
+    EXPECT_EQ(g.text(2, 3), "new 2");
+    EXPECT_FALSE(g.checked(3, 1));
+    EXPECT_EQ(g.text(3, 3), "T3");
+    EXPECT_EQ(g.text(4, 3), "T4");
+    EXPECT_EQ(g.text(5, 2), "");
+    EXPECT_EQ(g.text(5, 3), "new 5");
+    std::vector<std::string> said;
+    for (const tables::BlockSkip& s : skipped) said.push_back(std::to_string(s.row) + ": " + s.reason.text(shell.texts));
+    EXPECT_EQ(said, (std::vector<std::string>{"2: \"extra\" lies beyond the last column of the grid",
+                                              "3: H2: \"Medium\" is not an item of the column's list",
+                                              "3: H3: \"new 3\" would change a cell that cannot be edited",
+                                              "6: Beyond the 23 rows of the grid"}));
+
+    // Copied back, the block reads as it was pasted, check boxes as Y and N.
+    EXPECT_EQ(tables::copyBlock(g, std::vector<int>{2, 5}, cols), "Y\tHigh\tnew 2\r\nY\t\tnew 5\r\n");
+}
+
 } // namespace grid_edit_test
