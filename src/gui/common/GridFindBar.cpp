@@ -141,6 +141,10 @@ bool GridFindBar::find(bool forward) {
             continue;
         view_.setCurrentIndex(index);
         view_.scrollTo(index);
+        // The bar lies over the last rows of the view: a cell under it is brought to the middle.
+        const QRect cell = view_.visualRect(index);
+        if (view_.viewport()->mapTo(&view_, cell.bottomLeft()).y() >= y())
+            view_.scrollTo(index, QAbstractItemView::PositionAtCenter);
         notFound_->clear();
         return true;
     }

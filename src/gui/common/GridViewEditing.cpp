@@ -153,6 +153,8 @@ bool GridView::deleteSelectedRows(bool markFirst) {
     if (rows.size() > kListedSkips) numbers += QStringLiteral(", ...");
     const std::string question = formatArgs(shell_.texts[kDeleteRows], std::vector<std::string>{std::to_string(rows.size()), numbers.toStdString()});
     if (!prompter_.confirm(window(), qs(question))) return true;
+    // An undo comes back to the first of the rows.
+    grid().setCurrent(rows.front(), std::max(grid().currentCol(), 1));
     recordEdit([&](GridEdit& edit) {
         const int last = grid().rowCount() - 1;
         // From the bottom up, so each row number still names the row the user chose.
@@ -163,7 +165,6 @@ bool GridView::deleteSelectedRows(bool markFirst) {
                 Delete_Row(*r, grid());
             edit.rowsMoved(*r, last, true);
         }
-        grid().setCurrent(rows.front(), std::max(grid().currentCol(), 1));
     });
     clearSelection();
     rowsChangedFrom(rows.front());
