@@ -335,6 +335,53 @@ private slots:
         for (int n = 1; n <= 12; ++n)
             QVERIFY2(saved.contains(QStringLiteral("Mnemonic=\"rule %1\"").arg(n).toUtf8()), qPrintable(QString::number(n)));
     }
+
+    // A table page: several rows go after one question as one step; one row keeps the
+    // page's own question; undoing everything leaves the page unchanged for Escape.
+    void tablePagesDeleteSeveralRowsAndUndoToUnchanged() {
+        using M = variants::ModbusTcpMaster;
+        PlantPageFixture<TableForm> f("Btn_ModM_SetAccess");
+        QByteArray rows = "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>";
+        for (int n = 1; n <= 5; ++n)
+            rows += QStringLiteral("<row Enable=\"Y\" IP_Address=\"10.0.0.%1\" Port=\"502\" Slave_ID=\"1\" "
+                                   "Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" "
+                                   "MaxError=\"0\" Position=\"%1\" Bit=\"\" Swap=\"N\" Mnemonic=\"m%1\"/>")
+                        .arg(n)
+                        .toUtf8();
+        f.write("ModbusTCPM_SetAccess.xml", rows + "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+        f.open();
+        auto* view = f.w<GridView>("ACG_Modbus_Read");
+        Grid& grid = f.page().values().grid(M::Read);
+        QHeaderView* numbers = view->verticalHeader();
+        const auto click = [&](int row, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(numbers->viewport(), Qt::LeftButton, mods,
+                              QPoint(numbers->width() / 2, numbers->sectionViewportPosition(row - 1) + 5));
+        };
+        click(2, Qt::ControlModifier);
+        click(4, Qt::ControlModifier);
+        f.prompter.answers = {true};
+        f.click("Btn_DelRow");
+        QCOMPARE(f.said(), QStringList{"confirm: Delete the 2 selected rows (2, 4)?"});
+        QCOMPARE(grid.text(2, M::RdMnemonic), "m3");
+        QCOMPARE(grid.text(3, M::RdMnemonic), "m5");
+
+        view->clearSelection();
+        view->setCurrentIndex(view->gridModel().cellIndex(1, M::RdMnemonic));
+        f.prompter.answers = {true};
+        f.click("Btn_DelRow");
+        QCOMPARE(f.said().last(), QStringLiteral("confirm: Are you sure to delete the Row number 1"));
+        QCOMPARE(grid.text(1, M::RdMnemonic), "m3");
+
+        QVERIFY(static_cast<PageDialog&>(f.page()).changedSinceShown());
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        for (int n = 1; n <= 5; ++n) QCOMPARE(grid.text(n, M::RdMnemonic), "m" + std::to_string(n));
+        QVERIFY(!static_cast<PageDialog&>(f.page()).changedSinceShown());
+        const int asked = static_cast<int>(f.prompter.messages.size());
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!f.page().isVisible());
+        QCOMPARE(static_cast<int>(f.prompter.messages.size()), asked);
+    }
 };
 
 QTEST_MAIN(GridEditingTest)
