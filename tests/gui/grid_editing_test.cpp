@@ -290,6 +290,21 @@ private slots:
         QTest::keyClick(bar->textEdit(), Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(f.grid().currentRow(), 10);
 
+        // From the last match on, the find goes into the page's other grids, tab and all.
+        auto* tabs = f.w<QTabWidget>("PC_DALI");
+        bar->textEdit()->setText(QStringLiteral("toggle"));
+        QTest::keyClick(bar->textEdit(), Qt::Key_Return);
+        QCOMPARE(tabs->currentIndex(), int(TFDALI_Access::Functions));
+        GridView* functions = f.w<GridView>("ACG");
+        QCOMPARE(functions->grid().currentRow(), 1);
+        QCOMPARE(functions->grid().text(1, functions->grid().currentCol()), "Toggle");
+        QVERIFY(functions->findBar()->isVisible() && !bar->isVisible());
+        QTest::keyClick(functions->findBar()->textEdit(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), int(TFDALI_Access::Functions)); // the only one: found again
+        tabs->setCurrentIndex(TFDALI_Access::SetAccess);
+        f.key(Qt::Key_F);
+        bar->textEdit()->setText(QStringLiteral("RULE 1"));
+
         bar->filterBox()->setChecked(true);
         QList<int> shown;
         for (int r = 1; r <= 20; ++r)

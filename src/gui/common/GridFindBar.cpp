@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace telvari::gui {
 
@@ -121,35 +124,96 @@ void GridFindBar::filterLater() {
     QMetaObject::invokeMethod(this, &GridFindBar::applyFilter, Qt::QueuedConnection);
 }
 
-bool GridFindBar::find(bool forward) {
-    const Grid& g = view_.grid();
-    const QString needle = text_->text();
+namespace {
+
+// The cells of a grid are numbered row after row over its shown columns, from 0.
+int cellCount(const Grid& grid) {
+    return std::max(grid.rowCount() - 1, 0) * static_cast<int>(grid.visibleDataColumns().size());
+}
+
+// The first of `steps` cells after cell `start` (before it, going back) that a shown row of
+// `view` has and that holds `needle`; invalid when none does.
+QModelIndex findIn(GridView& view, const QString& needle, int start, int steps, bool forward) {
+    const Grid& g = view.grid();
     const std::vector<int> cols = g.visibleDataColumns();
-    const int rows = g.rowCount() - 1;
-    if (needle.isEmpty() || cols.empty() || rows < 1) return false;
-    // Cells numbered row after row from the first one; the search starts next to the current.
     const int width = static_cast<int>(cols.size());
-    const int count = rows * width;
-    const auto at = std::find(cols.begin(), cols.end(), g.currentCol());
-    const int start = std::max(g.currentRow() - 1, 0) * width + (at == cols.end() ? 0 : static_cast<int>(at - cols.begin()));
-    for (int step = 1; step <= count; ++step) {
-        const int n = ((forward ? start + step : start - step) % count + count) % count;
+    for (int step = 1; step <= steps; ++step) {
+        const int n = forward ? start + step : start - step;
         const int row = n / width + 1, col = cols[static_cast<std::size_t>(n % width)];
-        if (view_.isRowHidden(row - 1)) continue;
-        const QModelIndex index = view_.gridModel().cellIndex(row, col);
-        if (view_.gridModel().isCheckCell(index) || !qs(g.text(row, col)).contains(needle, Qt::CaseInsensitive))
-            continue;
-        view_.setCurrentIndex(index);
-        view_.scrollTo(index);
-        // The bar lies over the last rows of the view: a cell under it is brought to the middle.
-        const QRect cell = view_.visualRect(index);
-        if (view_.viewport()->mapTo(&view_, cell.bottomLeft()).y() >= y())
-            view_.scrollTo(index, QAbstractItemView::PositionAtCenter);
-        notFound_->clear();
+        if (view.isRowHidden(row - 1)) continue;
+        const QModelIndex index = view.gridModel().cellIndex(row, col);
+        if (!view.gridModel().isCheckCell(index) && qs(g.text(row, col)).contains(needle, Qt::CaseInsensitive))
+            return index;
+    }
+    return {};
+}
+
+// Brings the tab that holds `widget` to the front on each tab widget above it.
+void showTabOf(QWidget* widget) {
+    for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (QWidget* stack = w->parentWidget(); stack && stack->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+}
+
+} // namespace
+
+bool GridFindBar::find(bool forward) {
+    const QString needle = text_->text();
+    if (needle.isEmpty()) return false;
+    const Grid& g = view_.grid();
+    const std::vector<int> cols = g.visibleDataColumns();
+    const int count = cellCount(g);
+    const auto at = std::find(cols.begin(), cols.end(), g.currentCol());
+    const int start = cols.empty() ? 0
+                                   : std::max(g.currentRow() - 1, 0) * static_cast<int>(cols.size()) +
+                                         (at == cols.end() ? 0 : static_cast<int>(at - cols.begin()));
+    // This grid from next to its current cell to its end, the page's other grids in turn,
+    // then this grid again from its other end.
+    struct Span {
+        GridView* view;
+        int start;
+        int steps;
+    };
+    std::vector<Span> spans{{&view_, start, forward ? count - 1 - start : start}};
+    QList<GridView*> views = window()->findChildren<GridView*>();
+    const auto self = std::find(views.begin(), views.end(), &view_);
+    if (self != views.end()) {
+        std::rotate(views.begin(), self, views.end());
+        if (!forward) std::reverse(views.begin() + 1, views.end());
+        for (auto v = views.begin() + 1; v != views.end(); ++v) {
+            const int n = cellCount((*v)->grid());
+            spans.push_back({*v, forward ? -1 : n, n});
+        }
+    }
+    spans.push_back({&view_, forward ? -1 : count, count});
+    for (const Span& span : spans) {
+        const QModelIndex index = findIn(*span.view, needle, span.start, span.steps, forward);
+        if (!index.isValid()) continue;
+        GridFindBar* bar = this;
+        if (span.view != &view_) {
+            // The find goes on from the bar of the grid it landed in.
+            showTabOf(span.view);
+            span.view->showFind();
+            bar = span.view->findBar();
+            bar->text_->setText(needle);
+            dismiss();
+        }
+        bar->land(index);
         return true;
     }
     notFound_->setText(qs(texts_[kNotFound]));
     return false;
+}
+
+void GridFindBar::land(const QModelIndex& index) {
+    view_.setCurrentIndex(index);
+    view_.scrollTo(index);
+    // The bar lies over the last rows of the view: a cell under it is brought to the middle.
+    const QRect cell = view_.visualRect(index);
+    if (view_.viewport()->mapTo(&view_, cell.bottomLeft()).y() >= y())
+        view_.scrollTo(index, QAbstractItemView::PositionAtCenter);
+    notFound_->clear();
 }
 
 void GridFindBar::keyPressEvent(QKeyEvent* event) {
