@@ -1,0 +1,85 @@
+// The problem panel over a full project whose table pages fail their checks on many rows:
+// Check Project (every check run, the list filled, the window shown and painted) against
+// the collecting check alone, and each column's sort with the repaint that follows. Prints
+// the number of problems, the medians and the slowest sort.
+#include "BenchTable.h"
+#include "FullProject.h"
+#include "analysis/ProblemModel.h"
+#include "analysis/ProblemPanel.h"
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "common/Prompter.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    const std::filesystem::path program = folder.path().toStdString();
+    const std::filesystem::path project = program / "PROJECTS" / "Full";
+    bench::makeFullProject(project);
+    bench::fillVariantPages(project);
+    telvari::Settings settings;
+    settings.projectName = "Full";
+    if (!telvari::writeSettings(program / "Telvari.xml", settings)) return 1;
+
+    telvari::gui::MessageBoxPrompter prompter;
+    telvari::gui::Application app(program, prompter, nullptr);
+    telvari::gui::TFTelvarieFirmWare& main = app.mainWindow();
+    main.show();
+    QApplication::processEvents();
+
+    std::vector<double> opens, checks, sorts;
+    std::size_t count = 0;
+    for (int i = 0; i < runs; ++i) {
+        Clock::time_point start = Clock::now();
+        count = telvari::analysis::collectProblems(project, app.shell().texts).size();
+        checks.push_back(msSince(start));
+
+        start = Clock::now();
+        main.Check_Project();
+        telvari::gui::ProblemPanel* panel = main.problemPanel();
+        QApplication::processEvents();
+        opens.push_back(msSince(start));
+
+        for (int c = 0; c < telvari::gui::ProblemModel::kColumns; ++c) {
+            start = Clock::now();
+            panel->view().sortByColumn(c, (i + c) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            panel->view().repaint();
+            sorts.push_back(msSince(start));
+        }
+        panel->view().sortByColumn(-1, Qt::AscendingOrder);
+        panel->hide();
+        QApplication::processEvents();
+    }
+    std::printf("problems listed: %zu\n", count);
+    std::printf("Check Project (check, list, window shown and painted), median of %d: %.2f ms\n", runs, median(opens));
+    std::printf("collecting check alone, median of %d: %.2f ms\n", runs, median(checks));
+    std::printf("sort by one column with repaint: median %.2f ms, slowest %.2f ms (%zu sorts)\n", median(sorts),
+                *std::max_element(sorts.begin(), sorts.end()), sorts.size());
+    bench::tableRow("problem panel opened on " + std::to_string(count) + " problems against the check alone", median(opens),
+                    median(checks), 1.5, "bench_panel " + std::to_string(runs));
+    return 0;
+}
