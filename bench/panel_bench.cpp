@@ -1,7 +1,8 @@
 // The problem panel over a full project whose table pages fail their checks on many rows:
 // Check Project (every check run, the list filled, the window shown and painted) against
 // the collecting check alone, and each column's sort with the repaint that follows. Prints
-// the number of problems, the medians and the slowest sort.
+// the number of problems, the medians and the slowest sort; then the same for a list of the
+// first thousand of those problems.
 #include "BenchTable.h"
 #include "FullProject.h"
 #include "analysis/ProblemModel.h"
@@ -74,6 +75,30 @@ int main(int argc, char** argv) {
         panel->hide();
         QApplication::processEvents();
     }
+    // The first thousand of them, given to the panel as a list: shown, then sorted.
+    std::vector<telvari::analysis::Problem> thousand = telvari::analysis::collectProblems(project, app.shell().texts);
+    thousand.resize(std::min<std::size_t>(thousand.size(), 1000));
+    std::vector<double> thousandOpens, thousandSorts;
+    telvari::gui::ProblemPanel* panel = main.problemPanel();
+    for (int i = 0; i < runs; ++i) {
+        Clock::time_point start = Clock::now();
+        panel->setProblems(thousand);
+        panel->show();
+        QApplication::processEvents();
+        thousandOpens.push_back(msSince(start));
+        for (int c = 0; c < telvari::gui::ProblemModel::kColumns; ++c) {
+            start = Clock::now();
+            panel->view().sortByColumn(c, (i + c) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            panel->view().repaint();
+            thousandSorts.push_back(msSince(start));
+        }
+        panel->view().sortByColumn(-1, Qt::AscendingOrder);
+        panel->hide();
+        QApplication::processEvents();
+    }
+    std::printf("%zu problems listed, shown and painted, median of %d: %.2f ms; sort with repaint: median %.2f ms, slowest %.2f ms\n",
+                thousand.size(), runs, median(thousandOpens), median(thousandSorts),
+                *std::max_element(thousandSorts.begin(), thousandSorts.end()));
     std::printf("problems listed: %zu\n", count);
     std::printf("Check Project (check, list, window shown and painted), median of %d: %.2f ms\n", runs, median(opens));
     std::printf("collecting check alone, median of %d: %.2f ms\n", runs, median(checks));

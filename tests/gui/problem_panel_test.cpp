@@ -232,6 +232,24 @@ private slots:
         QVERIFY(previous < 10);
     }
 
+    // The button, the headers, the title and the messages themselves follow a language change.
+    void followsALanguageChange() {
+        PlantedProject f;
+        ProblemPanel& panel = f.openPanel();
+        const auto onParGen = [](const Problem& p) { return p.file == pargen::kFileName; };
+        const QString english = rowOf(panel, onParGen).data().toString();
+        QVERIFY(QDir().mkpath(f.path("LANGUAGE")));
+        QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/Italiano.lng"), f.path("LANGUAGE/Italiano.lng")));
+        f.app->shell().settings.language = "Italiano";
+        QVERIFY(f.app->shell().Load_Language());
+        f.app->mainWindow().Change_Language();
+        QCOMPARE(f.app->mainWindow().findChild<QPushButton*>("Btn_CheckProject")->text(), QStringLiteral("Verifica progetto"));
+        QCOMPARE(panel.model().headerData(ProblemModel::SeverityCol, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Gravità"));
+        QVERIFY(panel.windowTitle().startsWith(QStringLiteral("Problemi di Plant: ")));
+        const QString italian = rowOf(panel, onParGen).data().toString();
+        QVERIFY(!italian.isEmpty() && italian != english);
+    }
+
     // A thousand problems open and sort without a pause a user would see; the times printed
     // are the ones in the notes.
     void aThousandProblemsOpenAndSortQuickly() {

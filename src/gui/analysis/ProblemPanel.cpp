@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -122,7 +123,16 @@ void ProblemPanel::Set_Lang() {
     checkAgain_->setMinimumWidth(std::max(120, checkAgain_->fontMetrics().horizontalAdvance(checkAgain_->text()) + 24));
     hint_->setText(qs(t[kHintText]));
     model_->retranslate();
-    setTitle();
+    if (isVisible()) refresh();
+    else setTitle();
+}
+
+void ProblemPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // The files of the list in the order the check met them, after "all files"; the file

@@ -36,11 +36,15 @@ public:
     void refresh();
     // Shows the given problems, as a check would have found them.
     void setProblems(std::vector<analysis::Problem> problems);
+    // The headers, filters and hint in the new language, and the messages checked again.
     void Set_Lang() override;
 
     QTableView& view() { return *view_; }
     ProblemModel& model() { return *model_; }
     ProblemFilter& filter() { return *filter_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyFilter();
