@@ -52,6 +52,20 @@ int main(int argc, char** argv) {
     main.show();
     QApplication::processEvents();
 
+    // Each column sorted in turn (alternating directions) and repainted, then the panel closed
+    // in the check's own order.
+    const auto sortEach = [](telvari::gui::ProblemPanel& panel, int run, std::vector<double>& sorts) {
+        for (int c = 0; c < telvari::gui::ProblemModel::kColumns; ++c) {
+            const Clock::time_point start = Clock::now();
+            panel.view().sortByColumn(c, (run + c) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            panel.view().repaint();
+            sorts.push_back(msSince(start));
+        }
+        panel.view().sortByColumn(-1, Qt::AscendingOrder);
+        panel.hide();
+        QApplication::processEvents();
+    };
+
     std::vector<double> opens, checks, sorts;
     std::size_t count = 0;
     for (int i = 0; i < runs; ++i) {
@@ -61,40 +75,22 @@ int main(int argc, char** argv) {
 
         start = Clock::now();
         main.Check_Project();
-        telvari::gui::ProblemPanel* panel = main.problemPanel();
         QApplication::processEvents();
         opens.push_back(msSince(start));
-
-        for (int c = 0; c < telvari::gui::ProblemModel::kColumns; ++c) {
-            start = Clock::now();
-            panel->view().sortByColumn(c, (i + c) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
-            panel->view().repaint();
-            sorts.push_back(msSince(start));
-        }
-        panel->view().sortByColumn(-1, Qt::AscendingOrder);
-        panel->hide();
-        QApplication::processEvents();
+        sortEach(*main.problemPanel(), i, sorts);
     }
     // The first thousand of them, given to the panel as a list: shown, then sorted.
     std::vector<telvari::analysis::Problem> thousand = telvari::analysis::collectProblems(project, app.shell().texts);
     thousand.resize(std::min<std::size_t>(thousand.size(), 1000));
     std::vector<double> thousandOpens, thousandSorts;
-    telvari::gui::ProblemPanel* panel = main.problemPanel();
+    telvari::gui::ProblemPanel& panel = *main.problemPanel();
     for (int i = 0; i < runs; ++i) {
-        Clock::time_point start = Clock::now();
-        panel->setProblems(thousand);
-        panel->show();
+        const Clock::time_point start = Clock::now();
+        panel.setProblems(thousand);
+        panel.show();
         QApplication::processEvents();
         thousandOpens.push_back(msSince(start));
-        for (int c = 0; c < telvari::gui::ProblemModel::kColumns; ++c) {
-            start = Clock::now();
-            panel->view().sortByColumn(c, (i + c) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
-            panel->view().repaint();
-            thousandSorts.push_back(msSince(start));
-        }
-        panel->view().sortByColumn(-1, Qt::AscendingOrder);
-        panel->hide();
-        QApplication::processEvents();
+        sortEach(panel, i, thousandSorts);
     }
     std::printf("%zu problems listed, shown and painted, median of %d: %.2f ms; sort with repaint: median %.2f ms, slowest %.2f ms\n",
                 thousand.size(), runs, median(thousandOpens), median(thousandSorts),

@@ -148,15 +148,21 @@ private slots:
             QVERIFY2(checked, c.what);
         }
 
-        // Set Communication: the control of the key, focused with its text selected.
+        // Set Communication: the control of the key, focused with its text selected, in its
+        // group opened again after the user collapsed it.
         const QModelIndex port = rowOf(panel, [](const Problem& p) { return p.columnName == "BACnet_PORT"; });
         QVERIFY(port.isValid());
+        f.open();
+        f.click("Btn_Collapse_BACnet");
+        QVERIFY(!f.w("Btn_Collapse_BACnet")->isVisible());
+        f.page().reject();
         bool focused = false;
         whenModalShows([&](QWidget* page) {
             QCOMPARE(page, static_cast<QWidget*>(&f.page()));
             auto* edit = f.w<QLineEdit>("E_BACnetIP_Port");
             QTRY_COMPARE(page->focusWidget(), static_cast<QWidget*>(edit));
             QCOMPARE(edit->selectedText(), QStringLiteral("10000"));
+            QVERIFY(f.w("Btn_Collapse_BACnet")->isVisible());
             saveScreenshot(page, "landing_Set_Communication");
             focused = true;
         });

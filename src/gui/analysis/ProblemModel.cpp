@@ -11,10 +11,6 @@ namespace {
 using analysis::Problem;
 using analysis::Severity;
 
-constexpr int kHeaderTexts = 10265; // Severity, File, Section, Row, Column, Message, Code
-constexpr int kErrorText = 10272;
-constexpr int kWarningText = 10273;
-
 } // namespace
 
 ProblemModel::ProblemModel(const TextTable& texts, QObject* parent) : QAbstractTableModel(parent), texts_(texts) {}
@@ -53,7 +49,7 @@ QVariant ProblemModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole && role != kSortRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
-    case SeverityCol: return qs(texts_[error ? kErrorText : kWarningText]);
+    case SeverityCol: return qs(texts_[severityText(p.severity)]);
     case FileCol: return qs(p.file);
     case SectionCol: return qs(p.grid);
     case RowCol: return p.row > 0 ? QVariant(p.row) : QVariant();
@@ -66,7 +62,7 @@ QVariant ProblemModel::data(const QModelIndex& index, int role) const {
 
 QVariant ProblemModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
-    return qs(texts_[kHeaderTexts + section]);
+    return qs(texts_[headerText(static_cast<Column>(section))]);
 }
 
 ProblemFilter::ProblemFilter(QObject* parent) : QSortFilterProxyModel(parent) {

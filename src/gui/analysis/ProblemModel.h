@@ -21,6 +21,9 @@ class ProblemModel final : public QAbstractTableModel {
 public:
     enum Column { SeverityCol, FileCol, SectionCol, RowCol, ColumnCol, MessageCol, CodeCol, kColumns };
     static constexpr int kSortRole = Qt::UserRole;
+    // The text of a column's header, and of a severity's name.
+    static constexpr int headerText(Column column) { return 10265 + column; }
+    static constexpr int severityText(analysis::Severity s) { return s == analysis::Severity::Error ? 10272 : 10273; }
 
     explicit ProblemModel(const TextTable& texts, QObject* parent = nullptr);
 

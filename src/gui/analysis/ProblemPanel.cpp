@@ -28,10 +28,6 @@ constexpr int kAllFilesText = 10274;
 constexpr int kAllSeveritiesText = 10275;
 constexpr int kCheckAgainText = 10276;
 constexpr int kHintText = 10277;
-constexpr int kSeverityText = 10265;
-constexpr int kFileText = 10266;
-constexpr int kErrorText = 10272;
-constexpr int kWarningText = 10273;
 
 } // namespace
 
@@ -65,7 +61,7 @@ ProblemPanel::ProblemPanel(Shell& shell, Opener openAt, QWidget* parent)
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setStretchLastSection(false);
     view_->horizontalHeader()->setSectionResizeMode(ProblemModel::MessageCol, QHeaderView::Stretch);
-    const int widths[ProblemModel::kColumns] = {80, 130, 170, 50, 120, 0, 200};
+    const int widths[ProblemModel::kColumns] = {70, 120, 160, 45, 110, 0, 170};
     for (int c = 0; c < ProblemModel::kColumns; ++c)
         if (widths[c]) view_->setColumnWidth(c, widths[c]);
 
@@ -81,7 +77,7 @@ ProblemPanel::ProblemPanel(Shell& shell, Opener openAt, QWidget* parent)
     layout->addLayout(filters);
     layout->addWidget(view_);
     layout->addWidget(hint_);
-    resize(1000, 440);
+    resize(1040, 440);
 
     connect(fileFilter_, &QComboBox::currentIndexChanged, this, &ProblemPanel::applyFilter);
     connect(severityFilter_, &QComboBox::currentIndexChanged, this, &ProblemPanel::applyFilter);
@@ -114,10 +110,10 @@ void ProblemPanel::setProblems(std::vector<Problem> problems) {
 void ProblemPanel::Set_Lang() {
     const TextTable& t = shell_.texts;
     severityFilter_->setItemText(0, qs(t[kAllSeveritiesText]));
-    severityFilter_->setItemText(1, qs(t[kErrorText]));
-    severityFilter_->setItemText(2, qs(t[kWarningText]));
-    severityFilter_->setAccessibleName(qs(t[kSeverityText]));
-    fileFilter_->setAccessibleName(qs(t[kFileText]));
+    severityFilter_->setItemText(1, qs(t[ProblemModel::severityText(Severity::Error)]));
+    severityFilter_->setItemText(2, qs(t[ProblemModel::severityText(Severity::Warning)]));
+    severityFilter_->setAccessibleName(qs(t[ProblemModel::headerText(ProblemModel::SeverityCol)]));
+    fileFilter_->setAccessibleName(qs(t[ProblemModel::headerText(ProblemModel::FileCol)]));
     if (fileFilter_->count() > 0) fileFilter_->setItemText(0, qs(t[kAllFilesText]));
     checkAgain_->setText(qs(t[kCheckAgainText]));
     checkAgain_->setMinimumWidth(std::max(120, checkAgain_->fontMetrics().horizontalAdvance(checkAgain_->text()) + 24));
