@@ -26,7 +26,7 @@ using analysis::Problem;
 namespace {
 
 // A rules file: function 1 has no condition and a value that is no event, rule 2 names a
-// DALI channel beyond 63.
+// DALI channel beyond 63 and takes the data byte of rule 1 (a warning).
 QByteArray plantedDaliRules() {
     const std::string rule = "<row Enable=\"Y\" DeviceSensor=\"Device\" Type=\"Dimmer\" Instance=\"0\" Command=\"0\" "
                              "TimeSend=\"0\" TimeOut=\"0\" Function=\"0 - None\" NumBytes=\"1\" Mnemonic=\"\" ";
@@ -34,7 +34,7 @@ QByteArray plantedDaliRules() {
         "<DALI2_Access><DALI2_Functions_Rules><row Function=\"Toggle\" Condition=\"\" Value=\"abc\" "
         "Channel=\"DALI Broadcast\" Val=\"0\" Next_Function=\"\" Mnemonic=\"\"/></DALI2_Functions_Rules>"
         "<DALI2_SetAccess_Rules>" +
-        rule + "ChannelNumber=\"0\" Position=\"0\"/>" + rule + "ChannelNumber=\"99\" Position=\"10\"/>" +
+        rule + "ChannelNumber=\"0\" Position=\"0\"/>" + rule + "ChannelNumber=\"99\" Position=\"0\"/>" +
         "</DALI2_SetAccess_Rules></DALI2_Access>");
 }
 
@@ -112,6 +112,7 @@ private slots:
         for (const Problem& p : all)
             if (!files.contains(QString::fromStdString(p.file))) files << QString::fromStdString(p.file);
         QCOMPARE(files, (QStringList{"ParGen.xml", "DALI2_Access.xml", "PDO_CANopen.xml"}));
+        QCoreApplication::processEvents();
         saveScreenshot(&panel, "panel_planted");
 
         const variants::CanopenPdo pdoDef;
@@ -216,10 +217,13 @@ private slots:
         QVERIFY(files && severity);
         files->setCurrentIndex(files->findText("DALI2_Access.xml"));
         QVERIFY(panel.filter().rowCount() > 0);
+        saveScreenshot(&panel, "panel_warnings");
         for (int r = 0; r < panel.filter().rowCount(); ++r)
             QCOMPARE(panel.filter().index(r, ProblemModel::FileCol).data().toString(), QStringLiteral("DALI2_Access.xml"));
         files->setCurrentIndex(0);
         severity->setCurrentIndex(2); // warnings
+        QVERIFY(panel.filter().rowCount() > 0);
+        saveScreenshot(&panel, "panel_warnings");
         for (int r = 0; r < panel.filter().rowCount(); ++r)
             QCOMPARE(panel.filter().index(r, ProblemModel::SeverityCol).data().toString(), QStringLiteral("Warning"));
         severity->setCurrentIndex(0);
