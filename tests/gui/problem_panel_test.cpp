@@ -11,6 +11,7 @@
 #include "pages/pargen/ParGen.h"
 #include "pages/variants/CanopenPdo.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTableView>
@@ -211,6 +212,8 @@ private slots:
     void filtersAndSortsByPageAndSeverity() {
         PlantedProject f;
         ProblemPanel& panel = f.openPanel();
+        QAbstractItemModelTester modelTester(&panel.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester filterTester(&panel.filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         saveScreenshot(&f.app->mainWindow(), "main_window_tool_row");
         auto* files = panel.findChild<QComboBox*>("CB_Problem_File");
         auto* severity = panel.findChild<QComboBox*>("CB_Problem_Severity");
