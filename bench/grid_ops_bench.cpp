@@ -23,7 +23,8 @@ using namespace telvari::gui;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 constexpr int kRows = 1024 + 1;
 constexpr int kCols = 17;
@@ -48,11 +49,6 @@ Grid fullGrid() {
             else g.setText(r, c, kSample[(r + c) % std::size(kSample)]);
         }
     return g;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Median milliseconds of `op` over `runs`, with `prepare` run untimed before each.

@@ -16,6 +16,8 @@
 
 namespace {
 
+using bench::median;
+
 struct Run {
     double ms;
     double peakMb;
@@ -40,11 +42,6 @@ Run runOnce(const char* program) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

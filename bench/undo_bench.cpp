@@ -17,7 +17,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,7 +26,8 @@ using namespace telvari::gui;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 constexpr int kRows = 256 + 1;
 constexpr int kCols = 13;
@@ -52,13 +52,6 @@ Grid fullGrid() {
         }
     return g;
 }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
@@ -90,12 +83,12 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         Clock::time_point start = Clock::now();
         stack.undo();
-        undos.push_back(ms(start));
+        undos.push_back(bench::msSince(start));
         QApplication::processEvents();
-        shown.push_back(ms(start));
+        shown.push_back(bench::msSince(start));
         start = Clock::now();
         view.viewport()->repaint();
-        paints.push_back(ms(start));
+        paints.push_back(bench::msSince(start));
     }
     const double undoMs = median(undos), shownMs = median(shown), paintMs = median(paints);
     std::printf("%-34s %9.3f ms\n%-34s %9.3f ms\n%-34s %9.3f ms\n", "undo of delete row 1", undoMs,

@@ -39,17 +39,10 @@ extern char** environ;
 namespace {
 
 using namespace telvari;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
+using bench::median;
 namespace fs = std::filesystem;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The stop-and-wait rate of bare datagrams on loopback, in bytes per millisecond: a request
 // the size of a write of `block` bytes, an answer the size of its acknowledgement, to a

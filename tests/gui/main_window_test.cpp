@@ -144,6 +144,12 @@ private slots:
                     QVERIFY2(!b->geometry().intersects(other->geometry()),
                              qPrintable(QStringLiteral("%1 overlaps %2").arg(name, other->objectName())));
         }
+        // The tool row below the separator: Check Project, captioned, inside the window.
+        auto* check = w.findChild<QPushButton*>("Btn_CheckProject");
+        QVERIFY(check && check->isVisible() && !check->text().isEmpty());
+        const QRect checkAt(check->mapTo(&w, QPoint(0, 0)), check->size());
+        QVERIFY(checkAt.top() > w.findChild<QFrame*>("Shape1")->geometry().bottom());
+        QVERIFY(w.rect().contains(checkAt));
         // The Modbus access page has no button that could open it, in either layout.
         for (QPushButton* b : w.findChildren<QPushButton*>())
             QVERIFY2(!b->isVisible() || (b->objectName() != "Btn_ModbusM_SetAccess" && b->text() != "Modbus Access"),
@@ -182,7 +188,8 @@ private slots:
 
     void stepButtonsNeedAProject_data() {
         QTest::addColumn<QString>("button");
-        for (const char* b : {"Btn_Prm_Gen", "Btn_DALI_Access", "Btn_CreateBin", "Btn_KNX_Access", "Btn_CANopen_EDS"})
+        for (const char* b : {"Btn_Prm_Gen", "Btn_DALI_Access", "Btn_CreateBin", "Btn_KNX_Access", "Btn_CANopen_EDS",
+                              "Btn_CheckProject"})
             QTest::newRow(b) << QString::fromLatin1(b);
     }
     void stepButtonsNeedAProject() {

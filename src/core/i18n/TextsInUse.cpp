@@ -53,6 +53,8 @@ constexpr TextRange kInUse[] = {
     {10150, 10150, "updater window: question before an older firmware is loaded"},
     // The problems of a project as a whole, which the project check lists beside the pages'.
     {10250, 10261, "project problems"},
+    // The problem panel and the Check Project button below the main window's steps.
+    {10262, 10277, "problem panel"},
     // Export Table and Import Table on the context menu of every grid, the import report.
     {10400, 10408, "table export and import, import report"},
     {10410, 10415, "import report: reasons a line is not taken"},

@@ -67,6 +67,8 @@ Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare
     forms.languageForms = {mainWindow_.get(), newProject_.get(), openConf_.get(), softOptions_.get(), boot_.get(),
                            parGen_.get(),      daliAccess_.get(), profinetFileName_.get()};
     for (const auto& [step, page] : tablePages_) forms.languageForms.push_back(page.get());
+    forms.problemPages = {parGen_.get(), daliAccess_.get()};
+    for (const auto& [step, page] : tablePages_) forms.problemPages.push_back(page.get());
     mainWindow_->setForms(std::move(forms));
 }
 

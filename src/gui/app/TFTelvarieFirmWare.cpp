@@ -5,8 +5,11 @@
 #include "app/Shell.h"
 #include "app/VersionCheck.h"
 #include "app/VersionQuery.h"
+#include "analysis/ProblemPage.h"
+#include "analysis/ProblemPanel.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "common/ToolRow.h"
 #include "image/BankCompiler.h"
 #include "pages/variants/PageRegistry.h"
 #include "project/TFNew_Project.h"
@@ -35,6 +38,8 @@ constexpr int kClientWidth = 694;
 constexpr int kStepButtonWidth = 170;
 constexpr int kStepButtonHeight = 36;
 constexpr int kUpdateLinkWidth = 294;
+constexpr int kCheckProjectText = 10262;
+constexpr int kCheckProjectHint = 10263;
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
@@ -117,6 +122,8 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setFrameShape(QFrame::HLine);
     paintSilver(Shape1);
+    toolRow_ = new ToolRow(this);
+    Btn_CheckProject = addToolButton("Btn_CheckProject", kCheckProjectText, kCheckProjectHint, [this] { Check_Project(); });
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -153,6 +160,7 @@ void TFTelvarieFirmWare::layOut() {
     Btn_DALI_Access->show();
     Btn_CreateBin->move(80, 244);
     Shape1->setGeometry(10, Btn_CreateBin->y() + 51, 674, 1);
+    toolRow_->move(80, Shape1->y() + 16);
     setFixedSize(kClientWidth, variantButtonsShown_ ? layOutVariantButtons() : Btn_CreateBin->y() + 152);
 }
 
@@ -160,7 +168,7 @@ void TFTelvarieFirmWare::layOut() {
 int TFTelvarieFirmWare::layOutVariantButtons() {
     constexpr int kColumns[] = {80, 258, 436};
     constexpr int kRowPitch = 44;
-    const int firstTop = Shape1->y() + 16;
+    const int firstTop = toolRow_->geometry().bottom() + 1 + 16;
     int bottom = firstTop;
     for (std::size_t i = 0; i < variantButtons_.size(); ++i) {
         QPushButton* b = variantButtons_[i];
@@ -203,7 +211,15 @@ void TFTelvarieFirmWare::Set_Lang() {
         variantButtons_[i]->setText(qs(t[step.captionText]));
         variantButtons_[i]->setToolTip(hintText(t[step.hintText]));
     }
+    toolRow_->Set_Lang(t);
     setConfigurationLabel();
+}
+
+QPushButton* TFTelvarieFirmWare::addToolButton(const char* objectName, int textIndex, int hintIndex,
+                                               std::function<void()> onClick) {
+    QPushButton* button = toolRow_->addButton(objectName, textIndex, hintIndex, shell_.texts);
+    connect(button, &QPushButton::clicked, this, std::move(onClick));
+    return button;
 }
 
 void TFTelvarieFirmWare::setConfigurationLabel() {
@@ -228,20 +244,55 @@ bool TFTelvarieFirmWare::Save_Setting() {
 void TFTelvarieFirmWare::Create_New_Project() {
     if (!forms_.newProject || forms_.newProject->exec() != QDialog::Accepted) return;
     setConfigurationLabel();
+    refreshProblems();
 }
 
 void TFTelvarieFirmWare::Open_Project() {
     if (!forms_.openConf || forms_.openConf->exec() != QDialog::Accepted) return;
     shell_.openProject(forms_.openConf->Name_Conf());
     setConfigurationLabel();
+    refreshProblems();
 }
 
 void TFTelvarieFirmWare::Change_Language() {
     for (LanguageForm* form : forms_.languageForms) form->Set_Lang();
+    if (problems_) problems_->Set_Lang();
 }
 
+// A page closed with OK has saved its file: an open problem list follows.
 void TFTelvarieFirmWare::showModal(QDialog* dialog) {
-    if (dialog) dialog->exec();
+    if (dialog && dialog->exec() == QDialog::Accepted) refreshProblems();
+}
+
+void TFTelvarieFirmWare::refreshProblems() {
+    if (problems_ && problems_->isVisible()) problems_->refresh();
+}
+
+void TFTelvarieFirmWare::Check_Project() {
+    if (!shell_.projectOpen()) {
+        prompter_.error(this, qs(shell_.texts[18]));
+        return;
+    }
+    if (!problems_) problems_ = new ProblemPanel(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
+    problems_->refresh();
+    problems_->show();
+    problems_->raise();
+    problems_->activateWindow();
+}
+
+void TFTelvarieFirmWare::openProblem(const analysis::Problem& problem) {
+    for (ProblemPage* page : forms_.problemPages) {
+        if (!page->keepsFile(problem.file)) continue;
+        auto* dialog = dynamic_cast<QDialog*>(page);
+        // The pages of the other variants open only where their step buttons are shown.
+        const bool variant = std::any_of(forms_.variantPages.begin(), forms_.variantPages.end(),
+                                         [dialog](const auto& named) { return named.second == dialog; });
+        if (!dialog || (variant && !variantButtonsShown_)) return;
+        // Once the page has shown its file: exec() shows it before it runs the events.
+        QTimer::singleShot(0, dialog, [page, problem] { page->showProblem(problem); });
+        showModal(dialog);
+        return;
+    }
 }
 
 void TFTelvarieFirmWare::Btn_Click(QAbstractButton* button) {

@@ -19,12 +19,18 @@ class QUrl;
 
 namespace telvari {
 class Shell;
+namespace analysis {
+struct Problem;
 }
+} // namespace telvari
 
 namespace telvari::gui {
 
 class Prompter;
+class ProblemPage;
+class ProblemPanel;
 class TFBoot;
+class ToolRow;
 class VersionQuery;
 class TFNew_Project;
 class TFOpenConf;
@@ -45,6 +51,8 @@ struct Forms {
     std::vector<std::pair<const char*, std::function<void()>>> variantActions;
     // Windows whose texts follow a language change, in the order they are refreshed.
     std::vector<LanguageForm*> languageForms;
+    // The pages the problem panel opens on a problem's place, found by the file it names.
+    std::vector<ProblemPage*> problemPages;
 };
 
 // The main window: the numbered steps of a configuration.
@@ -69,6 +77,15 @@ public:
     // Builds the configuration image and opens the update dialog.
     void Update_Device();
     void Btn_Click(QAbstractButton* button);
+    // A button in the row below the steps, captioned and hinted from the text table (and
+    // again on a language change), that runs `onClick`.
+    QPushButton* addToolButton(const char* objectName, int textIndex, int hintIndex, std::function<void()> onClick);
+    // Opens the problem panel over the open project, checked afresh.
+    void Check_Project();
+    // Opens the page that keeps the problem's file there, as its step button would.
+    void openProblem(const analysis::Problem& problem);
+    // The problem panel, once Check Project has made it.
+    ProblemPanel* problemPanel() const { return problems_; }
     void L_TarvixClick();
     // The periodic version check, and the link it shows when a newer version exists.
     void Timer_UpdateTimer();
@@ -87,6 +104,8 @@ private:
     QDialog* variantPage(const QAbstractButton* button) const;
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
+    // Checks the project again for an open problem panel.
+    void refreshProblems();
     void enableUpdateTimer(bool enabled);
 
     Shell& shell_;
@@ -114,6 +133,9 @@ private:
     bool variantButtonsShown_;
     QLabel* L_Tarvix;
     QFrame* Shape1;
+    ToolRow* toolRow_;
+    QPushButton* Btn_CheckProject;
+    ProblemPanel* problems_ = nullptr;
     QTimer* Timer_Update;
     VersionQuery* HTTP1;
 };

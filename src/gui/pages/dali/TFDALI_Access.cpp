@@ -215,6 +215,18 @@ void TFDALI_Access::FormShow() {
         if (!*s) errorAfterPaint(qs(s->text(shell_.texts)));
 }
 
+bool TFDALI_Access::keepsFile(std::string_view fileName) const {
+    return fileName == dali::kDevicesFile || fileName == dali::kRulesFile;
+}
+
+void TFDALI_Access::showProblem(const analysis::Problem& problem) {
+    const Tab tab = problem.file == dali::kDevicesFile       ? SelectDevice
+                    : problem.grid == dali::kFunctionsSection ? Functions
+                                                              : SetAccess;
+    PC_DALI->setCurrentIndex(tab);
+    showGridCell(*activeGrid(), problem.row, problem.column);
+}
+
 void TFDALI_Access::PC_DALIChange() {
     const bool devices = PC_DALI->currentIndex() == SelectDevice;
     Btn_SelectAll->setVisible(devices);

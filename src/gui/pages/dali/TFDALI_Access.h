@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ProblemPage.h"
 #include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/dali/DaliAccess.h"
@@ -27,7 +28,7 @@ class TableMenu;
 // The DALI Access page: the devices present, the access rules and the logic functions. The
 // core model holds the three grids and does the reading, checking and writing; this form
 // shows the grids and routes the buttons.
-class TFDALI_Access final : public PageDialog, public LanguageForm {
+class TFDALI_Access final : public PageDialog, public LanguageForm, public ProblemPage {
     Q_OBJECT
 public:
     enum Tab { SelectDevice, SetAccess, Functions };
@@ -48,6 +49,10 @@ public:
     bool Do_Copy_Fun() const { return doCopyFun_; }
     // Export Table and Import Table of the grid of a tab, once the controls are built.
     TableMenu& tableMenu(Tab tab) { return *tableMenus_.at(tab); }
+
+    bool keepsFile(std::string_view fileName) const override;
+    // The devices file's problems on Select Device, the rules file's on its grid's tab.
+    void showProblem(const analysis::Problem& problem) override;
 
 protected:
     void buildOnFirstShow() override;

@@ -465,6 +465,21 @@ void TFParGen::Move_GroupBoxs() {
     setFixedSize(l.clientWidth, l.clientHeight);
 }
 
+bool TFParGen::keepsFile(std::string_view fileName) const { return fileName == kFileName; }
+
+void TFParGen::showProblem(const analysis::Problem& problem) {
+    for (std::size_t k = 0; k < kKeyCount; ++k) {
+        if (problem.columnName != kKeys[k].element) continue;
+        QWidget* control = keyControls_[k];
+        for (int g = 0; g < kGroupCount; ++g)
+            if (groups_[static_cast<std::size_t>(g)].box->isAncestorOf(control) && !flag(static_cast<Group>(g)))
+                Btn_GB_Expande(static_cast<Group>(g));
+        control->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+        return;
+    }
+}
+
 void TFParGen::Btn_GB_Collapse(Group group) {
     GroupParts& g = groups_[group];
     g.box->resize(g.box->width(), kCollapsedHeight);

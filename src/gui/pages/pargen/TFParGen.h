@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ProblemPage.h"
 #include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/pargen/ParGen.h"
@@ -29,7 +30,7 @@ class Prompter;
 // The Set Communication page: the BACnet and DALI parameters of the converter, kept in
 // the project's ParGen.xml. The values live in the controls while the page is open; the
 // core model reads, checks and writes them.
-class TFParGen final : public PageDialog, public LanguageForm {
+class TFParGen final : public PageDialog, public LanguageForm, public ProblemPage {
     Q_OBJECT
 public:
     enum Group { TypeGroup, SerialGroup, BacnetGroup, DaliGroup, kGroupCount };
@@ -52,6 +53,10 @@ public:
 
     // The question OK asks before it replaces a file that could not be read.
     QString replaceUnreadableQuestion() const;
+
+    bool keepsFile(std::string_view fileName) const override;
+    // Focuses the control of the problem's key, its group opened if it was collapsed.
+    void showProblem(const analysis::Problem& problem) override;
 
 
 protected:

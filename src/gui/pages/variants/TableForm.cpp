@@ -1,5 +1,6 @@
 #include "pages/variants/TableForm.h"
 
+#include "analysis/ProjectRules.h"
 #include "app/Shell.h"
 #include "common/GridModel.h"
 #include "common/GridView.h"
@@ -215,6 +216,18 @@ void TableForm::FormShow() {
     views_.front()->setFocus();
     markShownState();
     if (!loaded) errorAfterPaint(qs(loaded.text(shell_.texts)));
+}
+
+bool TableForm::keepsFile(std::string_view fileName) const { return fileName == page_->definition().fileName(); }
+
+void TableForm::showProblem(const analysis::Problem& problem) {
+    CheckedFile file;
+    file.page = page_.get();
+    std::size_t g = 0; // a problem of the whole file: the first tab
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (analysis::sectionOf(file, static_cast<int>(i)) == problem.grid) g = i;
+    if (tabs_) tabs_->setCurrentIndex(static_cast<int>(g));
+    showGridCell(*views_[g], problem.row, problem.column);
 }
 
 std::size_t TableForm::activeGrid() const { return tabs_ ? static_cast<std::size_t>(tabs_->currentIndex()) : 0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ProblemPage.h"
 #include "common/PageDialog.h"
 #include "common/LanguageForm.h"
 #include "pages/variants/PageRegistry.h"
@@ -29,7 +30,7 @@ class TableMenu;
 // alone), and the band buttons OK, Cancel, Delete Row, Insert Row, Copy Row and Paste Row.
 // The core model reads, checks and writes; the form shows its grids, as their definitions
 // say, and routes the buttons. The window is the page's declaration in the registry.
-class TableForm : public PageDialog, public LanguageForm {
+class TableForm : public PageDialog, public LanguageForm, public ProblemPage {
     Q_OBJECT
 public:
     enum Button { Ok, Cancel, DelRow, InsRow, CopyRow, PasteRow, kButtons };
@@ -56,6 +57,10 @@ public:
     std::size_t activeGrid() const;
     // Export Table and Import Table of grid g, once the controls are built.
     TableMenu& tableMenu(std::size_t g) { return *tableMenus_.at(g); }
+
+    bool keepsFile(std::string_view fileName) const override;
+    // The problem's grid (by its section) in front, its cell selected.
+    void showProblem(const analysis::Problem& problem) override;
 
 protected:
     void buildOnFirstShow() override;
