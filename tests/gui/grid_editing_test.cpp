@@ -259,13 +259,25 @@ private slots:
         f.selectCells(3, 6, RuleMnemonic);
         f.key(Qt::Key_D);
         QCOMPARE(f.mnemonics(3, 7), (QStringList{"rule 3", "rule 3", "rule 3", "rule 3", "rule 7"}));
+        // Positions step by each rule's bytes: 2 for a sensor of 2 bytes, else 1.
         f.grid().setText(2, RulePosition, "10");
-        f.grid().setText(3, RulePosition, "12");
+        for (int r : {2, 4}) {
+            f.grid().setText(r, RuleDevSen, "Sensor");
+            f.grid().setText(r, RuleNumBytes, "2");
+        }
         f.selectCells(2, 6, RulePosition);
         f.key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QStringList positions;
         for (int r = 2; r <= 7; ++r) positions << QString::fromStdString(f.grid().text(r, RulePosition));
-        QCOMPARE(positions, (QStringList{"10", "12", "14", "16", "18", "14"}));
+        QCOMPARE(positions, (QStringList{"10", "12", "13", "15", "16", "14"}));
+        // Elsewhere a series steps as its first two cells do.
+        f.grid().setText(8, RuleChannel, "5");
+        f.grid().setText(9, RuleChannel, "8");
+        f.selectCells(8, 11, RuleChannel);
+        f.key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.grid().text(11, RuleChannel), "14");
+        f.key(Qt::Key_Z);
+        QCOMPARE(f.grid().text(11, RuleChannel), "11");
         f.key(Qt::Key_Z);
         QCOMPARE(f.grid().text(5, RulePosition), "10");
         f.key(Qt::Key_Z);

@@ -268,7 +268,7 @@ void daliRules(const std::string& fileName, pugi::xml_node root, const dali::Dal
         // A position that is missing or not a number of 0 or more does not count.
         const int position = strToIntDef(e.attribute("Position").value(), -1);
         if (position < 0 || position > dali::kMaxPosition) return; // the page's check names it
-        const int bytes = sensor && strToIntDef(e.attribute("NumBytes").value(), 0) == 2 ? 2 : 1;
+        const int bytes = dali::ruleBytes(e.attribute("DeviceSensor").value(), e.attribute("NumBytes").value());
         const int last = position + bytes - 1;
         if (last > dali::kMaxPosition)
             add(r, dali::RulePosition, code::kPositionBeyond, Severity::Error,

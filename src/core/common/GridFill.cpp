@@ -2,7 +2,6 @@
 
 #include "common/IntConv.h"
 
-#include <optional>
 
 namespace telvari {
 
@@ -27,7 +26,7 @@ void fillDown(Grid& grid, std::span<const int> rows, int col) {
     }
 }
 
-bool fillSeries(Grid& grid, std::span<const int> rows, int col) {
+bool fillSeries(Grid& grid, std::span<const int> rows, int col, const std::function<std::optional<int>(int row)>& stepAfter) {
     if (rows.empty()) return false;
     const std::optional<int> first = strToInt(grid.text(rows.front(), col));
     if (!first) return false;
@@ -36,7 +35,8 @@ bool fillSeries(Grid& grid, std::span<const int> rows, int col) {
         if (const std::optional<int> second = strToInt(grid.text(rows[1], col))) step = *second - *first;
     long long value = *first;
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        value += step;
+        const std::optional<int> own = stepAfter ? stepAfter(rows[i - 1]) : std::nullopt;
+        value += own ? *own : step;
         if (writable(grid, rows[i], col) && !grid.hasCheckBox(rows[i], col)) grid.setText(rows[i], col, std::to_string(value));
     }
     return true;

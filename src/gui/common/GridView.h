@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -113,6 +114,9 @@ public:
     // numbers from it.
     void fillDown();
     void fillSeries();
+    // How far a series steps after a row of grid column `col` (a page whose positions advance
+    // by each row's size); nothing: as the first two cells step.
+    void setSeriesStep(std::function<std::optional<int>(int row, int col)> step) { seriesStep_ = std::move(step); }
     // The find bar under the grid: finds a text in any cell and may hide the rows without it.
     void showFind();
     GridFindBar* findBar() const { return findBar_; }
@@ -164,6 +168,7 @@ private:
     QUndoStack* undo_ = nullptr;
     std::unique_ptr<GridEdit> open_;
     GridFindBar* findBar_ = nullptr;
+    std::function<std::optional<int>(int, int)> seriesStep_;
     int anchorRow_ = 0;
 };
 

@@ -236,7 +236,8 @@ void GridView::fillSeries() {
     const std::vector<int> rows = selectedRowsIn(col);
     if (rows.size() < 2) return;
     bool filled = true;
-    recordEdit([&](GridEdit&) { filled = telvari::fillSeries(grid(), rows, col); });
+    const auto stepAfter = [&](int row) { return seriesStep_ ? seriesStep_(row, col) : std::nullopt; };
+    recordEdit([&](GridEdit&) { filled = telvari::fillSeries(grid(), rows, col, stepAfter); });
     if (!filled) {
         prompter_.error(window(), qs(shell_.texts[kSeriesNeedsNumber]));
         return;

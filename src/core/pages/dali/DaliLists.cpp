@@ -20,6 +20,10 @@ bool isSensor(std::string_view devSen) {
     return !devSen.empty() && devSen != "Device";
 }
 
+int ruleBytes(std::string_view devSen, std::string_view numBytes) {
+    return isSensor(devSen) && strToIntDef(numBytes, 0) == 2 ? 2 : 1;
+}
+
 bool ruleEnabled(const char* enable) { return !enable || std::string_view(enable) != "N"; }
 
 std::optional<int> ruleFunctionNumber(std::string_view cell) {

@@ -47,6 +47,10 @@ std::optional<std::string_view> conditionForEvent(std::string_view event);
 // or nothing. The Type list, the check and the compiler all decide by it.
 bool isSensor(std::string_view devSen);
 
+// The bytes of the data array a rule takes from its Position on: 2 for a sensor whose
+// NumBytes is 2, else 1.
+int ruleBytes(std::string_view devSen, std::string_view numBytes);
+
 // Whether an access rule is on, from its Enable attribute (null when the row has none):
 // anything but exactly "N" is on, so a rule the page shows ticked is the rule compiled.
 bool ruleEnabled(const char* enable);

@@ -8,6 +8,7 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/ValueChecks.h"
+#include "pages/dali/DaliLists.h"
 #include "tables/ProjectTables.h"
 #include "tables/TableMenu.h"
 
@@ -121,6 +122,11 @@ void TFDALI_Access::createControls() {
 
     ASG = makeGrid(tabs[SetAccess], "ASG", page_.rules, true);
     applyLooks(ASG, kRuleLooks);
+    // A series of positions leaves each rule the bytes it takes.
+    ASG->setSeriesStep([this](int row, int col) -> std::optional<int> {
+        if (col != RulePosition) return std::nullopt;
+        return ruleBytes(page_.rules.text(row, RuleDevSen), page_.rules.text(row, RuleNumBytes));
+    });
     ASG->setItemsProvider([this](int row, int col) {
         if (col == RuleType) return toQt(page_.typeItems(row));
         if (col == RuleFunction) return selFunct_;
