@@ -2,12 +2,14 @@
 
 #include "common/GridModel.h"
 #include "common/GridView.h"
+#include "i18n/TextTable.h"
 #include "pages/dali/TFDALI_Access.h"
 #include "pages/pargen/TFParGen.h"
 #include "pages/variants/TFBACnetAccess.h"
 #include "pages/variants/TFImportEDEFile.h"
 
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QWindow>
 
 using namespace telvari;
@@ -170,6 +172,37 @@ private slots:
         f.escape();
         QVERIFY(!f.page().isVisible());
         QVERIFY(f.prompter.messages.empty());
+    }
+
+    // Bringing a tab to the front reorders its parent's children; the page stays unchanged,
+    // and an edit on either tab still counts.
+    void aTabSwitchIsNoChange() {
+        struct TabbedPage : PageDialog {
+            using PageDialog::PageDialog;
+            using PageDialog::markShownState;
+            void buildOnFirstShow() override {}
+        };
+        TextTable texts;
+        ScriptedPrompter prompter;
+        TabbedPage page(texts, prompter);
+        auto* tabs = new QTabWidget(&page);
+        QLineEdit* edits[2];
+        for (QLineEdit*& e : edits) {
+            auto* sheet = new QWidget;
+            e = new QLineEdit(QString::number(tabs->count()), sheet);
+            tabs->addTab(sheet, e->text());
+        }
+        page.show();
+        page.markShownState();
+        for (int i : {1, 0, 1}) {
+            tabs->setCurrentIndex(i);
+            QVERIFY(!page.changedSinceShown());
+        }
+        edits[0]->setText("changed");
+        QVERIFY(page.changedSinceShown());
+        edits[0]->setText("0");
+        QVERIFY(!page.changedSinceShown());
+        page.hide();
     }
 
     // With a cell editor open, Escape closes that editor only, and takes back its text.

@@ -38,12 +38,12 @@ PageDialog::Snapshot PageDialog::snapshot() {
             if (qobject_cast<GridView*>(w)) {
                 continue;
             } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                s.texts.push_back(edit->text().toStdString());
+                s[w] = edit->text().toStdString();
             } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-                s.texts.push_back(std::to_string(list->currentIndex()) + ":" + list->currentText().toStdString());
+                s[w] = std::to_string(list->currentIndex()) + ":" + list->currentText().toStdString();
             } else {
                 if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
-                    s.marks.push_back(box->isChecked());
+                    s[w] = box->isChecked() ? "1" : "0";
                 self(self, w);
             }
         }
@@ -64,7 +64,7 @@ void PageDialog::markShownState() {
 }
 
 bool PageDialog::changedSinceShown() {
-    return (undo_ && !undo_->isClean()) || !(snapshot() == shown_);
+    return (undo_ && !undo_->isClean()) || snapshot() != shown_;
 }
 
 void PageDialog::keyPressEvent(QKeyEvent* event) {

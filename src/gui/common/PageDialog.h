@@ -4,10 +4,10 @@
 
 #include <QStringList>
 
-class QUndoStack;
-
+#include <map>
 #include <string>
-#include <vector>
+
+class QUndoStack;
 
 namespace telvari {
 class TextTable;
@@ -45,13 +45,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Every value a user can type or tick on the page outside its grids, in the order of its
-    // widgets.
-    struct Snapshot {
-        std::vector<std::string> texts;
-        std::vector<bool> marks;
-        bool operator==(const Snapshot&) const = default;
-    };
+    // Every value a user can type or tick on the page outside its grids, by its widget: the
+    // order of a parent's children changes when one of them is raised (a tab brought to the
+    // front), so the values are not compared by their place.
+    using Snapshot = std::map<const QWidget*, std::string>;
     Snapshot snapshot();
     void showWaitingErrors();
 
