@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/KeyboardAccess.h"
+
 #include <QDialog>
 
 namespace telvari::gui {
@@ -16,6 +18,8 @@ public:
             buildOnFirstShow();
         }
         QDialog::setVisible(visible);
+        // After the show sequence, which may have set the texts again.
+        if (visible) assignKeys(this);
     }
 
 protected:

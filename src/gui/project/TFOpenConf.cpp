@@ -1,6 +1,7 @@
 #include "project/TFOpenConf.h"
 
 #include "app/Shell.h"
+#include "common/KeyboardAccess.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/Status.h"
@@ -28,6 +29,7 @@ TFOpenConf::TFOpenConf(Shell& shell, Prompter& prompter, QWidget* parent)
     Label1 = makeLabel(this, "Label1", 16, 70);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    Label1->setBuddy(ListBox1); // names the list for a screen reader
     buttonBand_ = makeButtonBand(this, width(), height());
     Btn_OK = makeButton(buttonBand_, "Btn_OK", 0, 6, 110, 28);
     Btn_Cancel = makeButton(buttonBand_, "Btn_Cancel", 0, 6, 110, 28);
@@ -90,6 +92,7 @@ void TFOpenConf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     centreOnScreen(this);
     FormShow();
+    assignKeys(this);
 }
 
 void TFOpenConf::FormShow() {

@@ -372,6 +372,11 @@ void TFParGen::FormShow() {
     Move_GroupBoxs();
     centreOnScreen(this);
     FormActivate();
+    // The page opens on its first field, its text selected for typing over.
+    if (QLineEdit* first = addressEdits_[0]; first->isVisibleTo(this) && first->isEnabled()) {
+        first->setFocus(Qt::TabFocusReason);
+        first->selectAll();
+    }
     markShownState();
     if (!status) errorAfterPaint(qs(status.text(shell_.texts)));
 }

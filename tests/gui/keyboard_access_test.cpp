@@ -1,0 +1,177 @@
+// Every window works from the keyboard alone: grids let Tab go, tabs switch with
+// Ctrl+PageDown, buttons answer Alt+letter in every shipped language without a change to
+// their texts, and each window opens on its first field.
+#include "GuiTestSupport.h"
+
+#include "app/Shell.h"
+#include "app/TFSoftOptions.h"
+#include "common/Look.h"
+#include "common/GridModel.h"
+#include "common/GridView.h"
+#include "pages/dali/DaliAccess.h"
+#include "pages/dali/TFDALI_Access.h"
+#include "pages/pargen/TFParGen.h"
+#include "project/TFNew_Project.h"
+#include "project/TFOpenConf.h"
+#include "update/TFBoot.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace telvari;
+using namespace telvari::gui;
+using namespace telvari::gui::test;
+
+namespace {
+
+struct DaliKeys : PlantPageFixture<TFDALI_Access> {
+    DaliKeys() : PlantPageFixture(&Application::daliAccess) {}
+    dali::DaliAccess& values() { return page().values(); }
+    void focusGrid(const char* name, int row, int col) {
+        auto* g = w<GridView>(name);
+        g->setCurrentIndex(g->gridModel().cellIndex(row, col));
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+    }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+};
+
+// The text buttons a window shows now, with the key each answers.
+QStringList buttonKeys(QWidget* window) {
+    QStringList keys;
+    for (const QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isVisibleTo(window) && !b->text().isEmpty())
+            keys << b->objectName() + "=" + b->shortcut().toString(QKeySequence::PortableText);
+    return keys;
+}
+
+} // namespace
+
+class KeyboardAccessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tabLeavesEveryGrid() {
+        DaliKeys f;
+        f.open();
+        f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::SetAccess);
+        f.focusGrid("ASG", 3, 2);
+        // Arrows move between cells; Tab and Ctrl+Tab go on to the buttons, Shift+Tab back.
+        QTest::keyClick(f.focus(), Qt::Key_Right);
+        QCOMPARE(f.values().rules.currentCol(), 3);
+        QTest::keyClick(f.focus(), Qt::Key_Tab);
+        QCOMPARE(f.focus(), f.w("Btn_OK"));
+        QTest::keyClick(f.focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f.focus(), f.w("ASG"));
+        QTest::keyClick(f.focus(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(f.focus(), f.w("Btn_OK"));
+        QCOMPARE(f.values().rules.currentRow(), 3);
+
+        // Ctrl+PageDown and Ctrl+PageUp switch the tabs from inside a grid.
+        f.focusGrid("ASG", 3, 2);
+        QTest::keyClick(f.focus(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(f.w<QTabWidget>("PC_DALI")->currentIndex(), int(TFDALI_Access::Functions));
+        QTest::keyClick(f.focus(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(f.w<QTabWidget>("PC_DALI")->currentIndex(), int(TFDALI_Access::SetAccess));
+
+        // Tab in an open cell editor keeps what was typed and leaves the grid too.
+        f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::Functions);
+        f.focusGrid("ACG", 2, dali::FunMnemonic);
+        QTest::keyClick(f.focus(), 'h');
+        QTest::keyClicks(f.focus(), "all");
+        QVERIFY(qobject_cast<QLineEdit*>(f.focus()));
+        QTest::keyClick(f.focus(), Qt::Key_Tab);
+        QCOMPARE(f.values().functions.text(2, dali::FunMnemonic), "hall");
+        QCOMPARE(f.focus(), f.w("Btn_OK"));
+    }
+
+    void buttonsAnswerAltLetters_data() {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"English", "Italiano", "Deutsch", "Fran\xC3\xA7" "ais"})
+            QTest::newRow(language) << QString::fromUtf8(language);
+    }
+    void buttonsAnswerAltLetters() {
+        QFETCH(QString, language);
+        DaliKeys f;
+        if (language != QStringLiteral("English"))
+            QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/") + language + ".lng",
+                                f.path("LANGUAGE/" + language + ".lng")));
+        Settings s;
+        s.projectName = "Plant";
+        s.language = language.toStdString();
+        QVERIFY(writeSettings(f.path("Telvari.xml").toStdString(), s));
+        f.app.reset();
+        f.start();
+        QCOMPARE(f.app->shell().settings.language, language.toStdString());
+        const TextTable& t = f.app->shell().texts;
+
+        // Every text button of every window has a key of its own, and the texts stay the
+        // table's.
+        f.app->boot().Form_Type = TFBoot::kEthernetForm;
+        for (QDialog* window : std::initializer_list<QDialog*>{&f.app->softOptions(), &f.app->parGen(), &f.app->daliAccess(),
+                                                               &f.app->boot(), &f.app->newProject(), &f.app->openConf()}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            if (window == &f.page()) f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::SetAccess);
+            const QStringList keys = buttonKeys(window);
+            QVERIFY(!keys.isEmpty());
+            QStringList seen;
+            for (const QString& entry : keys) {
+                const QString key = entry.section('=', 1);
+                QVERIFY2(key.startsWith(QStringLiteral("Alt+")) && key.size() == 5, qPrintable(entry));
+                QVERIFY2(!seen.contains(key), qPrintable(keys.join(' ')));
+                seen << key;
+            }
+            window->hide();
+        }
+        f.open();
+        QCOMPARE(f.w<QPushButton>("Btn_OK")->text(), qs(t[602]));
+        QCOMPARE(f.w<QPushButton>("Btn_Cancel")->text(), qs(t[603]));
+
+        // The key acts as a click: Alt+<Insert Row's letter> inserts a row on Set Access.
+        f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::SetAccess);
+        f.focusGrid("ASG", 1, 2);
+        f.values().rules.setText(1, dali::RuleMnemonic, "first");
+        const QKeySequence insert = f.w<QPushButton>("Btn_InsRow")->shortcut();
+        QTest::keySequence(f.focus(), insert);
+        // The button shows its press before it acts, as a click by mouse does.
+        QTRY_COMPARE(f.values().rules.text(2, dali::RuleMnemonic), "first");
+        QCOMPARE(f.w<QPushButton>("Btn_InsRow")->text(), QStringLiteral("Insert Row"));
+    }
+
+    void windowsOpenOnTheirFirstField() {
+        AppFixture f;
+        QDir(f.folder.path()).mkpath("PROJECTS/Plant/bin");
+        f.rememberProject("Plant");
+        f.start();
+        TFParGen& pargen = f.app->parGen();
+        pargen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pargen));
+        QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(&pargen, "E_BACnetIP_IP1"));
+        QCOMPARE(f.find<QLineEdit>(&pargen, "E_BACnetIP_IP1")->selectedText(),
+                 f.find<QLineEdit>(&pargen, "E_BACnetIP_IP1")->text());
+        pargen.reject();
+
+        // The options open on the first language, which Space chooses (the question comes
+        // first); the tabs' controls come before OK and Cancel.
+        QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/Deutsch.lng"), f.path("LANGUAGE/Deutsch.lng")));
+        TFSoftOptions& options = f.app->softOptions();
+        options.show();
+        QVERIFY(QTest::qWaitForWindowActive(&options));
+        auto* first = f.find<QLabel>(&options, "L_L1");
+        QCOMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Space);
+        QCOMPARE(f.prompter.messages.size(), std::size_t(1));
+        QCOMPARE(f.prompter.messages.front().kind, QStringLiteral("confirm"));
+        f.find<QTabWidget>(&options, "PC_Options")->setCurrentIndex(2);
+        f.find<QWidget>(&options, "CB_DoubleClick_Auto_Size")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(&options, "Btn_OK"));
+        options.reject();
+    }
+};
+
+QTEST_MAIN(KeyboardAccessTest)
+#include "keyboard_access_test.moc"
