@@ -58,6 +58,8 @@ constexpr TextRange kInUse[] = {
     {10410, 10415, "import report: reasons a line is not taken"},
     {10420, 10425, "table import: files refused whole"},
     {10550, 10569, "update dialog: the BACnet/IP check and its table"},
+    // Names a screen reader speaks: address bytes, group buttons, grid cells.
+    {10650, 10658, "accessible names"},
 };
 
 } // namespace

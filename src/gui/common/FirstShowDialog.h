@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/KeyboardAccess.h"
+#include "common/WindowAccess.h"
 
 #include <QDialog>
 
@@ -19,7 +19,7 @@ public:
         }
         QDialog::setVisible(visible);
         // After the show sequence, which may have set the texts again.
-        if (visible) assignKeys(this);
+        if (visible) setUpWindowAccess(this);
     }
 
 protected:

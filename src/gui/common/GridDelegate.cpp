@@ -69,11 +69,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             emit self->commitData(combo);
             emit self->itemPicked(row, col, combo->currentText());
         });
+        combo->setAccessibleName(model_.cellName(index)); // the editor speaks for its cell
         return combo;
     }
     auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
     if (edit) {
         edit->setFrame(false);
+        edit->setAccessibleName(model_.cellName(index));
         limitTyping(edit, col);
     }
     return edit;

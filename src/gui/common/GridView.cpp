@@ -81,6 +81,7 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
     : QTableView(parent), shell_(shell), prompter_(prompter), family_(family), model_(new GridModel(grid, this)),
       delegate_(new GridDelegate(*model_, this)) {
     setModel(model_);
+    model_->setTexts(&shell_.texts);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |

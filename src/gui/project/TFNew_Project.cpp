@@ -1,7 +1,7 @@
 #include "project/TFNew_Project.h"
 
 #include "app/Shell.h"
-#include "common/KeyboardAccess.h"
+#include "common/WindowAccess.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "project/Projects.h"
@@ -58,7 +58,7 @@ void TFNew_Project::showEvent(QShowEvent* event) {
     centreOnScreen(this);
     E_New_Proj->clear();
     E_New_Proj->setFocus();
-    assignKeys(this);
+    setUpWindowAccess(this);
 }
 
 void TFNew_Project::Btn_OKClick() {

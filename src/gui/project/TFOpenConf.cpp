@@ -1,7 +1,7 @@
 #include "project/TFOpenConf.h"
 
 #include "app/Shell.h"
-#include "common/KeyboardAccess.h"
+#include "common/WindowAccess.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/Status.h"
@@ -29,7 +29,6 @@ TFOpenConf::TFOpenConf(Shell& shell, Prompter& prompter, QWidget* parent)
     Label1 = makeLabel(this, "Label1", 16, 70);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    Label1->setBuddy(ListBox1); // names the list for a screen reader
     buttonBand_ = makeButtonBand(this, width(), height());
     Btn_OK = makeButton(buttonBand_, "Btn_OK", 0, 6, 110, 28);
     Btn_Cancel = makeButton(buttonBand_, "Btn_Cancel", 0, 6, 110, 28);
@@ -82,6 +81,7 @@ void TFOpenConf::Set_Lang() {
     Btn_Cancel->setText(qs(t[204]));
     Btn_Cancel->setToolTip(hintText(t[207]));
     ListBox1->setToolTip(hintText(t[205]));
+    ListBox1->setAccessibleName(qs(t[202]).trimmed()); // a list takes no name from its label
 }
 
 void TFOpenConf::Load_Existing_Configuration() { SL = listProjects(shell_.projectsFolder); }
@@ -92,7 +92,7 @@ void TFOpenConf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     centreOnScreen(this);
     FormShow();
-    assignKeys(this);
+    setUpWindowAccess(this);
 }
 
 void TFOpenConf::FormShow() {

@@ -1,4 +1,6 @@
-#include "common/KeyboardAccess.h"
+#include "common/WindowAccess.h"
+
+#include "common/GridView.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -33,7 +35,7 @@ QChar markedLetter(const QString& text) {
 
 } // namespace
 
-void assignKeys(QWidget* window) {
+void setUpWindowAccess(QWidget* window) {
     QList<QAbstractButton*> buttons;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         // Check boxes and the buttons of other windows (owned dialogs) are left alone.
@@ -57,6 +59,19 @@ void assignKeys(QWidget* window) {
             break;
         }
         b->setShortcut(key);
+    }
+
+    for (GridView* grid : window->findChildren<GridView*>()) {
+        if (grid->window() != window) continue;
+        QString name = window->windowTitle();
+        for (QWidget* page = grid; page && page != window; page = page->parentWidget()) {
+            auto* tabs = page->parentWidget() ? qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()) : nullptr;
+            if (tabs && tabs->indexOf(page) >= 0) {
+                name = tabs->tabText(tabs->indexOf(page));
+                break;
+            }
+        }
+        grid->setAccessibleName(name);
     }
 
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
