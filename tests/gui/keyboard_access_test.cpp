@@ -7,6 +7,7 @@
 #include "app/TFSoftOptions.h"
 #include "common/Look.h"
 #include "common/GridModel.h"
+#include "common/FocusRing.h"
 #include "common/GridView.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/dali/TFDALI_Access.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <cmath>
 
 using namespace telvari;
 using namespace telvari::gui;
@@ -139,6 +142,43 @@ private slots:
         // The button shows its press before it acts, as a click by mouse does.
         QTRY_COMPARE(f.values().rules.text(2, dali::RuleMnemonic), "first");
         QCOMPARE(f.w<QPushButton>("Btn_InsRow")->text(), QStringLiteral("Insert Row"));
+    }
+
+    void focusShowsAsARing() {
+        DaliKeys f;
+        f.open();
+        f.page().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page()));
+        const auto contrast = [](const QColor& a, const QColor& b) {
+            const auto luminance = [](const QColor& c) {
+                const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+            };
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        // Around a button: two rings of pixels just outside it, in a colour that stands out
+        // 3:1 against the band; the button itself keeps its look.
+        QWidget* ok = f.w("Btn_OK");
+        const QImage before = f.page().grab().toImage();
+        ok->setFocus();
+        QTRY_VERIFY(ok->hasFocus());
+        const QImage image = f.page().grab().toImage();
+        const QPoint corner = ok->mapTo(&f.page(), QPoint(0, 0));
+        const QColor band = before.pixelColor(corner - QPoint(2, 2));
+        QVERIFY(contrast(kFocusRingColour, band) >= 3.0);
+        for (const QPoint& at : {corner + QPoint(-2, 10), corner + QPoint(-3, 10), corner + QPoint(40, -2), corner + QPoint(40, -3)})
+            QCOMPARE(image.pixelColor(at), kFocusRingColour);
+        QCOMPARE(image.pixelColor(corner + QPoint(40, 14)), before.pixelColor(corner + QPoint(40, 14)));
+
+        // In a grid: on the current cell, over the column's own colour.
+        f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::SetAccess);
+        f.focusGrid("ASG", 2, dali::RuleMnemonic);
+        auto* grid = f.w<GridView>("ASG");
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        const QImage cells = grid->viewport()->grab().toImage();
+        for (const QPoint& at : {cell.topLeft() + QPoint(0, 5), cell.topLeft() + QPoint(1, 5), cell.topRight() + QPoint(-1, 5)})
+            QCOMPARE(cells.pixelColor(at), kFocusRingColour);
     }
 
     void windowsOpenOnTheirFirstField() {

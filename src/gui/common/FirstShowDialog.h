@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ScreenFit.h"
 #include "common/WindowAccess.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@ public:
             built_ = true;
             buildOnFirstShow();
         }
+        if (visible) fitToScreen(this);
         QDialog::setVisible(visible);
         // After the show sequence, which may have set the texts again.
         if (visible) setUpWindowAccess(this);

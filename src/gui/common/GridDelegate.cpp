@@ -1,5 +1,6 @@
 #include "common/GridDelegate.h"
 
+#include "common/FocusRing.h"
 #include "common/GridModel.h"
 #include "common/Look.h"
 #include "common/TypingLimit.h"
@@ -119,6 +120,12 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintCell(painter, option, index);
+    // The current cell of the grid with the focus.
+    if (option.state & QStyle::State_HasFocus) drawFocusRing(painter, option.rect);
+}
+
+void GridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!model_.isCheckCell(index)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

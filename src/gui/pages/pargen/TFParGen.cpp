@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "common/Look.h"
+#include "common/ScreenFit.h"
 #include "common/WindowAccess.h"
 #include "common/Prompter.h"
 #include "common/TypingLimit.h"
@@ -504,6 +505,7 @@ void TFParGen::Move_GroupBoxs() {
     Btn_OK->move(Btn_OK->x(), l.buttonTop);
     Btn_Cancel->move(Btn_Cancel->x(), l.buttonTop);
     setFixedSize(l.clientWidth, l.clientHeight);
+    fitToScreen(this);
 }
 
 void TFParGen::Btn_GB_Collapse(Group group) {
