@@ -16,6 +16,8 @@
 #include "project/TFOpenConf.h"
 #include "update/TFBoot.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +181,51 @@ private slots:
         const QImage cells = grid->viewport()->grab().toImage();
         for (const QPoint& at : {cell.topLeft() + QPoint(0, 5), cell.topLeft() + QPoint(1, 5), cell.topRight() + QPoint(-1, 5)})
             QCOMPARE(cells.pixelColor(at), kFocusRingColour);
+    }
+
+    void controlsNamedForAScreenReader() {
+        DaliKeys f;
+        f.open();
+        // Check-box cells speak their column, row and state; grids are named by their tab.
+        f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::SetAccess);
+        auto* grid = f.w<GridView>("ASG");
+        QCOMPARE(grid->accessibleName(), QStringLiteral("Set Access"));
+        const QModelIndex enable = grid->gridModel().cellIndex(3, dali::RuleEnable);
+        QCOMPARE(enable.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Enable, row 3: on"));
+        QVERIFY(grid->gridModel().setData(enable, Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(enable.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Enable, row 3: off"));
+        f.values().rules.setText(2, dali::RuleMnemonic, "hall");
+        QCOMPARE(grid->gridModel().cellIndex(2, dali::RuleMnemonic).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Mnemonic, row 2: hall"));
+        // An open cell editor speaks for its cell.
+        f.focusGrid("ASG", 2, dali::RuleMnemonic);
+        QTest::keyClick(f.focus(), 'x');
+        QCOMPARE(f.focus()->accessibleName(), QStringLiteral("Mnemonic, row 2"));
+        f.page().reject();
+
+        // Set Communication: the address bytes by row and place, fields by their labels,
+        // the group buttons by what they do; the BACnet group's follow its caption.
+        TFParGen& pargen = f.app->parGen();
+        pargen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pargen));
+        const auto name = [&pargen](const char* control) {
+            return QAccessible::queryAccessibleInterface(pargen.findChild<QWidget*>(control))->text(QAccessible::Name).trimmed();
+        };
+        QCOMPARE(name("E_BACnetIP_IP1"), QStringLiteral("IP address, byte 1"));
+        QCOMPARE(name("E_BACnetIP_SM2"), QStringLiteral("Subnet mask, byte 2"));
+        QCOMPARE(name("E_BACnetIP_GAT4"), QStringLiteral("Gateway, byte 4"));
+        QCOMPARE(name("E_BACnetIP_Port"), QStringLiteral("Port"));
+        // A list's name is the item it shows; a reader finds its label through the relation.
+        const auto labels = QAccessible::queryAccessibleInterface(pargen.findChild<QWidget*>("CB_BACnet_Type"))
+                                ->relations(QAccessible::Label);
+        QStringList labelTexts;
+        for (const auto& [label, relation] : labels) labelTexts << label->text(QAccessible::Name).trimmed();
+        QVERIFY2(labelTexts.contains(QStringLiteral("Type")), qPrintable(labelTexts.join('|')));
+        QCOMPARE(name("Btn_Collapse_DALI"), QStringLiteral("Collapse DALI"));
+        pargen.findChild<QComboBox*>("CB_BACnet_Type")->setCurrentIndex(1);
+        QCOMPARE(name("E_BACnet_Ser_MaxMaster"), QStringLiteral("Max Master"));
+        QCOMPARE(name("Btn_Expand_BACnet"), QStringLiteral("Expand Ethernet Update"));
+        pargen.hide();
     }
 
     void windowsOpenOnTheirFirstField() {

@@ -2,6 +2,7 @@
 
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVariant>
 #include <QWidget>
 
@@ -69,7 +70,11 @@ void fitToScreen(QWidget* window) {
     area->widget()->resize(full.width(), bandTop);
     area->widget()->setFixedSize(full.width(), bandTop);
 
-    const QSize limited(std::min(full.width(), room.width()), std::min(full.height(), room.height()));
+    // A scroll bar one way takes room the other way: the window grows by it where it can.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    const bool scrollsDown = full.height() > room.height(), scrollsAcross = full.width() > room.width();
+    const QSize limited(std::min(full.width() + (scrollsDown ? bar : 0), room.width()),
+                        std::min(full.height() + (scrollsAcross ? bar : 0), room.height()));
     area->setGeometry(0, 0, limited.width(), limited.height() - band);
     for (QWidget* w : kept) {
         const QRect at = w->property(kFullPlace).toRect();

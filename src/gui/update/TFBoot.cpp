@@ -103,6 +103,7 @@ void TFBoot::createControls() {
     P_Options = makePanel(this, "P_Options");
     L_Update_Option = makeLabel(P_Options, "L_Update_Option", 16, 10);
     CB_Update_Options = new QComboBox(P_Options);
+    L_Update_Option->setBuddy(CB_Update_Options); // the list is labelled by it for a screen reader
     CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
     CB_Update_Options->setGeometry(16, 30, 258, 22);
     CB_Update_Options->setEditable(false);
