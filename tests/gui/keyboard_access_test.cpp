@@ -173,14 +173,22 @@ private slots:
             QCOMPARE(image.pixelColor(at), kFocusRingColour);
         QCOMPARE(image.pixelColor(corner + QPoint(40, 14)), before.pixelColor(corner + QPoint(40, 14)));
 
-        // In a grid: on the current cell, over the column's own colour.
+        // In a grid: on the current cell, standing out 3:1 from the cell's own background,
+        // selected (the highlight) or not (the column's colour).
         f.w<QTabWidget>("PC_DALI")->setCurrentIndex(TFDALI_Access::SetAccess);
         f.focusGrid("ASG", 2, dali::RuleMnemonic);
         auto* grid = f.w<GridView>("ASG");
-        const QRect cell = grid->visualRect(grid->currentIndex());
-        const QImage cells = grid->viewport()->grab().toImage();
-        for (const QPoint& at : {cell.topLeft() + QPoint(0, 5), cell.topLeft() + QPoint(1, 5), cell.topRight() + QPoint(-1, 5)})
-            QCOMPARE(cells.pixelColor(at), kFocusRingColour);
+        for (const bool selected : {true, false}) {
+            if (!selected) grid->selectionModel()->clearSelection();
+            QCOMPARE(grid->selectionModel()->isSelected(grid->currentIndex()), selected);
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            const QImage cells = grid->viewport()->grab().toImage();
+            const QColor inside = cells.pixelColor(cell.center() + QPoint(cell.width() / 3, 0));
+            const QColor ring = selected ? kFocusRingOnSelection : kFocusRingColour;
+            QVERIFY(contrast(ring, inside) >= 3.0);
+            for (const QPoint& at : {cell.topLeft() + QPoint(0, 5), cell.topLeft() + QPoint(1, 5), cell.topRight() + QPoint(-1, 5)})
+                QCOMPARE(cells.pixelColor(at), ring);
+        }
     }
 
     void controlsNamedForAScreenReader() {

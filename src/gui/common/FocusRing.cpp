@@ -78,11 +78,11 @@ private:
 
 } // namespace
 
-void drawFocusRing(QPainter* painter, const QRect& rect) {
+void drawFocusRing(QPainter* painter, const QRect& rect, const QColor& colour) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(kFocusRingColour);
+    painter->setBrush(colour);
     const int w = kFocusRingWidth;
     painter->drawRect(rect.left(), rect.top(), rect.width(), w);
     painter->drawRect(rect.left(), rect.bottom() - w + 1, rect.width(), w);

@@ -11,6 +11,8 @@ namespace telvari::gui {
 // against every background of the windows (white, the cream window colour, the grey bands,
 // the column colours of the grids); the style's own marks are 1 px and pale.
 inline const QColor kFocusRingColour{0, 70, 160};
+// On a selected cell, whose highlight is itself a mid blue: black, over 5:1 against it.
+inline const QColor kFocusRingOnSelection{0, 0, 0};
 inline constexpr int kFocusRingWidth = 2;
 
 // Once per application: from then on a ring follows the control with the focus, drawn around
@@ -18,6 +20,6 @@ inline constexpr int kFocusRingWidth = 2;
 void installFocusRing();
 
 // Draws the ring just inside `rect`.
-void drawFocusRing(QPainter* painter, const QRect& rect);
+void drawFocusRing(QPainter* painter, const QRect& rect, const QColor& colour = kFocusRingColour);
 
 } // namespace telvari::gui

@@ -122,7 +122,9 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintCell(painter, option, index);
     // The current cell of the grid with the focus.
-    if (option.state & QStyle::State_HasFocus) drawFocusRing(painter, option.rect);
+    if (option.state & QStyle::State_HasFocus)
+        drawFocusRing(painter, option.rect,
+                      option.state & QStyle::State_Selected ? kFocusRingOnSelection : kFocusRingColour);
 }
 
 void GridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
