@@ -24,6 +24,11 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    // Grids mark their current cell instead; a window has no parent to draw over.
+    static bool shows(const QWidget* w) {
+        return w && w->parentWidget() && !w->isWindow() && !qobject_cast<const QAbstractItemView*>(w);
+    }
+
     void follow(QWidget* target) {
         if (target_) target_->removeEventFilter(this);
         target_ = target;
@@ -57,11 +62,6 @@ protected:
     }
 
 private:
-    // Grids mark their current cell instead; a window has no parent to draw over.
-    static bool shows(const QWidget* w) {
-        return w && w->parentWidget() && !w->isWindow() && !qobject_cast<const QAbstractItemView*>(w);
-    }
-
     void place() {
         if (!target_ || !target_->isVisible()) {
             hide();
@@ -96,7 +96,9 @@ void installFocusRing() {
     static bool installed = false;
     if (std::exchange(installed, true)) return;
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-        // The ring goes with the window it was last shown in; a new one is made then.
+        // The ring goes with the window it was last shown in; a new one is made then, and
+        // only for a control it draws around, so that it never stands alone as a window.
+        if (!ring && !Ring::shows(now)) return;
         if (!ring) ring = new Ring;
         ring->follow(now);
     });
