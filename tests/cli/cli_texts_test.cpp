@@ -56,14 +56,14 @@ TEST(CliTexts, AddedTextsAreListedTemplatedAndRead) {
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_NE(json.out.find("\"2699\": "), std::string::npos);
     EXPECT_NE(json.out.find(",\n \"10000\": "), std::string::npos);
-    EXPECT_NE(json.out.find("\"10649\": "), std::string::npos);
+    EXPECT_NE(json.out.find("\"10699\": "), std::string::npos);
     EXPECT_EQ(json.out.find("\"2700\""), std::string::npos);
-    EXPECT_EQ(json.out.find("\"10650\""), std::string::npos);
+    EXPECT_EQ(json.out.find("\"10700\""), std::string::npos);
 
     const CliRun plain = texts(dir, "--template");
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_NE(plain.out.find("\r\n[10000-10049]\r\nSTR10000 = "), std::string::npos);
-    EXPECT_NE(plain.out.find("\r\n[10600-10649]\r\n"), std::string::npos);
+    EXPECT_NE(plain.out.find("\r\n[10650-10699]\r\n"), std::string::npos);
 
     writeBytes(dir / "Added.lng", "STR10001 = one added\nSTR9999 = ignored-line-9999\n");
     const CliRun applied = texts(dir, "--language '" + (dir / "Added.lng").string() + "'");

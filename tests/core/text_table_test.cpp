@@ -36,7 +36,7 @@ TEST(TextTableDefaults, SizeBlanksAndTextsWhoseBlanksMatter) {
     EXPECT_EQ(t[673], "DALI ID Device 63");
     EXPECT_EQ(t[1500], " ");
     EXPECT_EQ(t[2699], " ");
-    for (const int none : {-1, 2700, 9999, 10650}) EXPECT_THROW((void)t[none], std::out_of_range) << none;
+    for (const int none : {-1, 2700, 9999, 10700}) EXPECT_THROW((void)t[none], std::out_of_range) << none;
     for (const int i : TextTable::indices()) EXPECT_FALSE(t[i].empty()) << i;
 }
 
@@ -81,8 +81,8 @@ TEST(LanguageFile, LinesToEntries) {
         {"STR2700 = x", 2699, nullptr},
         {"STR9999 = x", 2699, nullptr},
         {"STR10000 = added", 10000, "added"},
-        {"STR10649 = \xC2\xB6 last added \xC2\xB6", 10649, " last added "},
-        {"STR10650 = x", 10649, nullptr},
+        {"STR10699 = \xC2\xB6 last added \xC2\xB6", 10699, " last added "},
+        {"STR10700 = x", 10699, nullptr},
         {"STR2699 = last", 2699, "last"},
         {"STR0 = first", 0, "first"},
         {"STR-1 = x", 1, nullptr},

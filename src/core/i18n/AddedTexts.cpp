@@ -6,6 +6,7 @@
 //   10150-10249 update protocol          10500-10549 history
 //   10250-10349 problem list             10550-10599 BACnet/IP verify
 //                                        10600-10649 guide
+//                                        10650-10699 keyboard and screen reader
 // Indices not listed hold a single blank, as in the original table.
 #include "i18n/TextTable.h"
 
@@ -124,6 +125,15 @@ const std::vector<Entry> kAdded = {
     {10567, "\"%s\" is not an IPv4 address of a single device: four numbers from 0 to 255, separated by dots."},
     {10568, "The project cannot be read: %s"},
     {10569, "Asking the converter at %s over BACnet/IP..."},
+    {10650, "IP address, byte %d"},
+    {10651, "Subnet mask, byte %d"},
+    {10652, "Gateway, byte %d"},
+    {10653, "Collapse %s"},
+    {10654, "Expand %s"},
+    {10655, "%s, row %s"},
+    {10656, "%s: %s"},
+    {10657, "on"},
+    {10658, "off"},
 };
 
 } // namespace

@@ -23,7 +23,7 @@ class TextTable {
 public:
     static constexpr int kSize = 2700;
     static constexpr int kAddedFirst = 10000;
-    static constexpr int kAddedCount = 650;
+    static constexpr int kAddedCount = 700;
     static constexpr int kAddedEnd = kAddedFirst + kAddedCount; // one past the last added index
 
     static constexpr bool isIndex(int index) {

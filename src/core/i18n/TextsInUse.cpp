@@ -62,6 +62,8 @@ constexpr TextRange kInUse[] = {
     // Undo, the clipboard, fills and find on every grid.
     {10450, 10467, "grid editing: undo, clipboard, fill, find"},
     {10550, 10569, "update dialog: the BACnet/IP check and its table"},
+    // Names a screen reader speaks: address bytes, group buttons, grid cells.
+    {10650, 10658, "accessible names"},
 };
 
 } // namespace

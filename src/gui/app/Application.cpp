@@ -2,6 +2,7 @@
 
 #include "app/TFAbout.h"
 #include "app/TFSoftOptions.h"
+#include "common/FocusRing.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "pages/dali/TFDALI_Access.h"
@@ -29,6 +30,7 @@ Application::Application(const std::filesystem::path& programFolder, Prompter& p
 Application::Application(Folders folders, Prompter& prompter, TFTelvarieFirmWare::UrlOpener openUrl)
     : shell_(std::move(folders)), startUpStatus_(shell_.startUp()), prompter_(prompter) {
     toolkitTexts_.use(shell_.settings.language);
+    installFocusRing();
     mainWindow_ = std::make_unique<TFTelvarieFirmWare>(shell_, prompter, openUrl);
     newProject_ = std::make_unique<TFNew_Project>(shell_, prompter, mainWindow_.get());
     openConf_ = std::make_unique<TFOpenConf>(shell_, prompter, mainWindow_.get());

@@ -8,6 +8,7 @@
 #include "common/Prompter.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -73,10 +74,6 @@ TFSoftOptions::TFSoftOptions(Shell& shell, Prompter& prompter, VersionQuery& htt
 void TFSoftOptions::buildOnFirstShow() {
     L_SW_Desc = makeTitleBand(this, kWidth).desc;
     L_SW_Desc->setTextFormat(Qt::PlainText);
-    QFrame* band = makeButtonBand(this, kWidth, kHeight);
-    Btn_OK = makeButton(band, "Btn_OK", 16, 6, 110, 28);
-    Btn_Cancel = makeButton(band, "Btn_Cancel", 134, 6, 110, 28);
-
     PC_Options = new QTabWidget(this);
     PC_Options->setObjectName(QStringLiteral("PC_Options"));
     PC_Options->setGeometry(0, kTitleBandHeight, kWidth, kHeight - kTitleBandHeight - kButtonBandHeight);
@@ -93,6 +90,10 @@ void TFSoftOptions::buildOnFirstShow() {
     createLanguageTab(TS_Language);
     createConnectionTab(TS_Con_Options);
     createSettingsTab(TS_Soft_Settings);
+    // Made after the tabs, so that the Tab key reaches them after the tabs' controls.
+    QFrame* band = makeButtonBand(this, kWidth, kHeight);
+    Btn_OK = makeButton(band, "Btn_OK", 16, 6, 110, 28);
+    Btn_Cancel = makeButton(band, "Btn_Cancel", 134, 6, 110, 28);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -113,6 +114,8 @@ void TFSoftOptions::createLanguageTab(QWidget* tab) {
             clickable->setCursor(Qt::PointingHandCursor);
             clickable->installEventFilter(this);
         }
+        // The name takes the keyboard for its slot: Space or Enter chooses it.
+        label->setFocusPolicy(Qt::StrongFocus);
         I_L[static_cast<std::size_t>(k)] = image;
         L_L[static_cast<std::size_t>(k)] = label;
     }
@@ -199,6 +202,9 @@ void TFSoftOptions::FormShow() {
     CB_Soft_Set_Jump_Table->setChecked(shell_.settings.enableJumpFieldTables);
     CB_DoubleClick_Auto_Size->setChecked(shell_.settings.doubleClickAutoSize);
     Update_CheckBox();
+    // The first language, or the tabs when there is none.
+    if (L_L[0]->isVisibleTo(this)) L_L[0]->setFocus();
+    else PC_Options->setFocus();
 }
 
 void TFSoftOptions::Create_Lang_List() {
@@ -277,6 +283,7 @@ void TFSoftOptions::showCheckResult() {
     palette.setColor(QPalette::WindowText, link ? QColor(Qt::blue) : kGreyText);
     LL_Check_Update->setPalette(palette);
     LL_Check_Update->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    LL_Check_Update->setFocusPolicy(link ? Qt::StrongFocus : Qt::NoFocus);
     LL_Check_Update->adjustSize();
     LL_Check_Update->show();
 }
@@ -310,6 +317,19 @@ bool TFSoftOptions::slotUnder(int slot, const QObject* watched, const QPoint& gl
 }
 
 bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (const int slot = slotOf(watched); slot >= 0) {
+                LangClick(slot + 1);
+                return true;
+            }
+            if (watched == LL_Check_Update && checkResult_ == CheckResult::Newer) {
+                LL_Check_UpdateLinkClick();
+                return true;
+            }
+        }
+    }
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if ((press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

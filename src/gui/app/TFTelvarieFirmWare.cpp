@@ -77,6 +77,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     LL_Update->setObjectName(QStringLiteral("LL_Update"));
     LL_Update->setGeometry(208, 19, kUpdateLinkWidth, 17);
     LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LL_Update->hide();
     LL_Update->setEnabled(false);
 
@@ -116,6 +117,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     L_Tarvix = makeLabel(this, "L_Tarvix", 565, 260, true);
     L_Tarvix->setCursor(Qt::PointingHandCursor);
     L_Tarvix->installEventFilter(this);
+    L_Tarvix->setFocusPolicy(Qt::StrongFocus); // Space or Enter opens it
     setLabelText(L_Tarvix, QUrl(QString::fromLatin1(build::kHomeUrl)).host());
 
     Shape1 = new QFrame(this);
@@ -191,6 +193,10 @@ void TFTelvarieFirmWare::Set_Lang() {
     Btn_Info->setToolTip(hintText(t[12]));
     Btn_Opz->setToolTip(hintText(t[13]));
     Btn_Close->setToolTip(hintText(t[14]));
+    // The picture buttons are named by their hints for a screen reader.
+    Btn_Info->setAccessibleName(qs(t[12]));
+    Btn_Opz->setAccessibleName(qs(t[13]));
+    Btn_Close->setAccessibleName(qs(t[14]));
     Btn_New->setText(qs(t[15]));
     Btn_New->setToolTip(hintText(t[22]));
     Btn_Open->setText(qs(t[16]));
@@ -379,6 +385,13 @@ bool TFTelvarieFirmWare::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         L_TarvixClick();
         return true;
+    }
+    if (watched == L_Tarvix && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            L_TarvixClick();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/ScreenFit.h"
+#include "common/WindowAccess.h"
+
 #include <QDialog>
 
 namespace telvari::gui {
@@ -15,7 +18,10 @@ public:
             built_ = true;
             buildOnFirstShow();
         }
+        if (visible) fitToScreen(this);
         QDialog::setVisible(visible);
+        // After the show sequence, which may have set the texts again.
+        if (visible) setUpWindowAccess(this);
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "common/GridDelegate.h"
 
+#include "common/FocusRing.h"
 #include "common/GridModel.h"
 #include "common/Look.h"
 #include "common/TypingLimit.h"
@@ -69,11 +70,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             emit self->commitData(combo);
             emit self->itemPicked(row, col, combo->currentText());
         });
+        combo->setAccessibleName(model_.cellName(index)); // the editor speaks for its cell
         return combo;
     }
     auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
     if (edit) {
         edit->setFrame(false);
+        edit->setAccessibleName(model_.cellName(index));
         limitTyping(edit, col);
     }
     return edit;
@@ -117,6 +120,14 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintCell(painter, option, index);
+    // The current cell of the grid with the focus.
+    if (option.state & QStyle::State_HasFocus)
+        drawFocusRing(painter, option.rect,
+                      option.state & QStyle::State_Selected ? kFocusRingOnSelection : kFocusRingColour);
+}
+
+void GridDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!model_.isCheckCell(index)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

@@ -45,6 +45,8 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    // A cell as the style and the check boxes draw it, without the focus ring.
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Holds what the user types into a cell of column `col` to the column's limit.
     void limitTyping(QLineEdit* edit, int col) const;
 

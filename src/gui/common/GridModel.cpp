@@ -1,6 +1,8 @@
 #include "common/GridModel.h"
 
 #include "common/Look.h"
+#include "common/WindowAccess.h"
+#include "i18n/TextTable.h"
 
 namespace telvari::gui {
 
@@ -110,6 +112,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         const QString hint = cellHint_ ? cellHint_(row, col) : QString();
         return hint.isEmpty() ? QVariant() : QVariant(hintText(hint));
     }
+    case Qt::AccessibleTextRole: {
+        if (!texts_) return {};
+        const bool check = cell.hasCheckBox || dataCheckBox;
+        const bool on = cell.hasCheckBox ? cell.checked : dataCheckBox && dataCheckOn(row, col);
+        const std::string parts[] = {cellName(index).toStdString(),
+                                     check ? (*texts_)[on ? accessText::kOn : accessText::kOff] : cell.text};
+        return qs(formatArgs((*texts_)[accessText::kNameValue], parts));
+    }
     case Qt::TextAlignmentRole: {
         const Qt::Alignment a = columnAlignment(col);
         return a ? QVariant(a) : QVariant();
@@ -142,6 +152,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     emit dataChanged(index, index);
     return true;
+}
+
+QString GridModel::cellName(const QModelIndex& index) const {
+    if (!texts_ || !isCell(index)) return {};
+    const std::string parts[] = {grid_.text(0, gridCol(index)), grid_.text(gridRow(index), 0)};
+    return qs(formatArgs((*texts_)[accessText::kCellName], parts));
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

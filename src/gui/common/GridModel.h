@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace telvari {
+class TextTable;
+}
+
 namespace telvari::gui {
 
 // Shows a core Grid to Qt views. Row 0 of the grid becomes the horizontal header and
@@ -46,6 +50,12 @@ public:
 
     // Called by setData before it changes a cell, so that the change can be recorded.
     void setBeforeEdit(std::function<void()> before) { beforeEdit_ = std::move(before); }
+    // The table the cells take their spoken names from; without one a cell is spoken by
+    // what it shows.
+    void setTexts(const TextTable* texts) { texts_ = texts; }
+    // What a screen reader calls a cell, "Enable, row 3" (empty without texts); the cell's
+    // accessible text adds what it holds, "Enable, row 3: off".
+    QString cellName(const QModelIndex& index) const;
 
     // The grid's texts, states or marks of rows first .. last changed behind the model, the
     // numbers column aside: the row routines never touch it, and telling the vertical header
@@ -83,6 +93,7 @@ private:
     std::function<QString(int, int)> cellHint_;
     std::function<QColor(int, int)> cellColour_;
     std::function<void()> beforeEdit_;
+    const TextTable* texts_ = nullptr;
 };
 
 } // namespace telvari::gui

@@ -83,11 +83,15 @@ GridView::GridView(Shell& shell, Prompter& prompter, Grid& grid, RowFamily famil
     : QTableView(parent), shell_(shell), prompter_(prompter), family_(family), model_(new GridModel(grid, this)),
       delegate_(new GridDelegate(*model_, this)) {
     setModel(model_);
+    model_->setTexts(&shell_.texts);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setCornerButtonEnabled(false);
+    // Tab and Shift+Tab leave the grid for the window's next control; the arrows move
+    // between cells.
+    setTabKeyNavigation(false);
     if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(new CornerCaption(corner, grid));
     setWordWrap(false);
 
@@ -276,6 +280,11 @@ bool GridView::jumpOnEnter() {
 
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (state() != EditingState && editKey(event)) return;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && cellHelpers_ && state() != EditingState && jumpOnEnter()) {
         event->accept();
@@ -304,6 +313,12 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     if (hint == QAbstractItemDelegate::SubmitModelCache && cellHelpers_ && shell_.settings.enableJumpFieldTables) {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         jumpOnEnter();
+        return;
+    }
+    // Tab in an editor commits it, like Tab on the grid, and leaves the grid.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
         return;
     }
     QTableView::closeEditor(editor, hint);

@@ -1,6 +1,7 @@
 #include "project/TFNew_Project.h"
 
 #include "app/Shell.h"
+#include "common/WindowAccess.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "project/Projects.h"
@@ -27,6 +28,7 @@ TFNew_Project::TFNew_Project(Shell& shell, Prompter& prompter, QWidget* parent)
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
     E_New_Proj->setGeometry(16, 94, 297, 21);
+    Label1->setBuddy(E_New_Proj); // names the edit for a screen reader
 
     QFrame* band = makeButtonBand(this, kWidth, kHeight);
     Btn_OK = makeButton(band, "Btn_OK", 85, 6, 110, 28);
@@ -56,6 +58,7 @@ void TFNew_Project::showEvent(QShowEvent* event) {
     centreOnScreen(this);
     E_New_Proj->clear();
     E_New_Proj->setFocus();
+    setUpWindowAccess(this);
 }
 
 void TFNew_Project::Btn_OKClick() {

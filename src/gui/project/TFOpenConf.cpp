@@ -1,6 +1,7 @@
 #include "project/TFOpenConf.h"
 
 #include "app/Shell.h"
+#include "common/WindowAccess.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/Status.h"
@@ -80,6 +81,7 @@ void TFOpenConf::Set_Lang() {
     Btn_Cancel->setText(qs(t[204]));
     Btn_Cancel->setToolTip(hintText(t[207]));
     ListBox1->setToolTip(hintText(t[205]));
+    ListBox1->setAccessibleName(qs(t[202]).trimmed()); // a list takes no name from its label
 }
 
 void TFOpenConf::Load_Existing_Configuration() { SL = listProjects(shell_.projectsFolder); }
@@ -90,6 +92,7 @@ void TFOpenConf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     centreOnScreen(this);
     FormShow();
+    setUpWindowAccess(this);
 }
 
 void TFOpenConf::FormShow() {

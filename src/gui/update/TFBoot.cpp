@@ -3,6 +3,7 @@
 #include "app/Shell.h"
 #include "app/StartProgram.h"
 #include "common/Look.h"
+#include "common/WindowAccess.h"
 #include "common/Prompter.h"
 #include "common/ValueChecks.h"
 #include "update/IcmpEchoClient.h"
@@ -102,6 +103,7 @@ void TFBoot::createControls() {
     P_Options = makePanel(this, "P_Options");
     L_Update_Option = makeLabel(P_Options, "L_Update_Option", 16, 10);
     CB_Update_Options = new QComboBox(P_Options);
+    L_Update_Option->setBuddy(CB_Update_Options); // the list is labelled by it for a screen reader
     CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
     CB_Update_Options->setGeometry(16, 30, 258, 22);
     CB_Update_Options->setEditable(false);
@@ -139,7 +141,10 @@ void TFBoot::Set_Lang() {
     CB_Update_Option_Read_Back->setText(qs(t[818]));
     Btn_Cancel->setText(qs(t[819]));
     Btn_Update->setText(qs(t[820]));
-    for (int i = 0; i < 4; ++i) E_IP[static_cast<std::size_t>(i)]->setToolTip(qs(t[821 + i]));
+    for (int i = 0; i < 4; ++i) {
+        E_IP[static_cast<std::size_t>(i)]->setToolTip(qs(t[821 + i]));
+        E_IP[static_cast<std::size_t>(i)]->setAccessibleName(qs(formatText(t[accessText::kIpByte], {i + 1LL})));
+    }
     CB_Update_Options->setToolTip(qs(t[832]));
     CB_Update_Option_Read_Back->setToolTip(qs(t[833]));
     Btn_Cancel->setToolTip(qs(t[834]));

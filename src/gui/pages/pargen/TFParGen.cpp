@@ -2,6 +2,8 @@
 
 #include "app/Shell.h"
 #include "common/Look.h"
+#include "common/ScreenFit.h"
+#include "common/WindowAccess.h"
 #include "common/Prompter.h"
 #include "common/TypingLimit.h"
 
@@ -175,6 +177,24 @@ void TFParGen::createControls() {
     connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
 
+    // Each label names its field for a screen reader.
+    static const char* const kBuddies[][2] = {
+        {"L_BACnet_Type_Type", "CB_BACnet_Type"},
+        {"L_BACnet_Serial_Baud", "CB_BACnet_Ser_Baud"},
+        {"L_BACnet_Serial_Parity", "CB_BACnet_Ser_Parity"},
+        {"L_BACnet_Serial_Dev_Name", "E_BACnet_Ser_Name_Station"},
+        {"L_BACnet_Serial_MAC_Add", "E_BACnet_Ser_ID"},
+        {"L_BACnetSer_MaxMaster", "E_BACnet_Ser_MaxMaster"},
+        {"L_BACnetSer_MaxInfoFrames", "E_BACnet_Ser_MaxInfoFrames"},
+        {"L_BACnet_Ser_Dev_Ide", "E_BACnet_Ser_Dev_Ide"},
+        {"L_BACnet_Ser_Network", "E_BACnet_Ser_Network"},
+        {"L_BACnet_Port", "E_BACnetIP_Port"},
+        {"L_BACnet_Dev_Name", "E_BACnet_Name_Station"},
+        {"L_BACnet_Dev_Ident", "E_BACnet_Dev_Ide"},
+        {"L_DALI_Console_Port", "E_DALI_Console_Port"}};
+    for (const auto& [labelName, fieldName] : kBuddies)
+        findChild<QLabel*>(QString::fromLatin1(labelName))->setBuddy(findChild<QWidget*>(QString::fromLatin1(fieldName)));
+
     for (std::size_t k = 0; k < kKeyCount; ++k) {
         QWidget* w = findChild<QWidget*>(QString::fromLatin1(kKeys[k].control));
         Q_ASSERT(w);
@@ -254,6 +274,16 @@ void TFParGen::setTabOrder() {
     }
 }
 
+void TFParGen::nameGroupButtons() {
+    // By what they do to which group, for a screen reader; the BACnet group's caption
+    // follows the type.
+    for (const GroupParts& parts : groups_) {
+        const std::string title[] = {parts.box->title().trimmed().toStdString()};
+        parts.collapse->setAccessibleName(qs(formatArgs(shell_.texts[accessText::kCollapse], title)));
+        parts.expand->setAccessibleName(qs(formatArgs(shell_.texts[accessText::kExpand], title)));
+    }
+}
+
 bool& TFParGen::flag(Group group) {
     switch (group) {
     case TypeGroup:
@@ -283,6 +313,12 @@ void TFParGen::Set_Lang() {
     groups_[DaliGroup].box->setTitle(qs(t[463]));
     for (const auto& [l, index] : labels_)
         setLabelText(l, qs(t[index]));
+    // Names for a screen reader: the address bytes by row and place.
+    const int byteNames[] = {accessText::kIpByte, accessText::kMaskByte, accessText::kGatewayByte};
+    for (std::size_t i = 0; i < addressEdits_.size(); ++i)
+        addressEdits_[i]->setAccessibleName(
+            qs(formatText(t[byteNames[i / 4]], {static_cast<long long>(i % 4 + 1)})));
+    nameGroupButtons();
 
     struct Hint {
         const char* name;
@@ -372,6 +408,11 @@ void TFParGen::FormShow() {
     Move_GroupBoxs();
     centreOnScreen(this);
     FormActivate();
+    // The page opens on its first field, its text selected for typing over.
+    if (QLineEdit* first = addressEdits_[0]; first->isVisibleTo(this) && first->isEnabled()) {
+        first->setFocus(Qt::TabFocusReason);
+        first->selectAll();
+    }
     markShownState();
     if (!status) errorAfterPaint(qs(status.text(shell_.texts)));
 }
@@ -454,6 +495,7 @@ void TFParGen::Move_GroupBoxs() {
     for (QWidget* w : ipRows_)
         w->setVisible(l.ipRowsShown);
     groups_[BacnetGroup].box->setTitle(qs(shell_.texts[l.bacnetCaptionText]));
+    nameGroupButtons();
     place(groups_[BacnetGroup].box, l.bacnet);
     for (QWidget* w : hiddenDali_)
         w->hide();
@@ -463,6 +505,7 @@ void TFParGen::Move_GroupBoxs() {
     Btn_OK->move(Btn_OK->x(), l.buttonTop);
     Btn_Cancel->move(Btn_Cancel->x(), l.buttonTop);
     setFixedSize(l.clientWidth, l.clientHeight);
+    fitToScreen(this);
 }
 
 bool TFParGen::keepsFile(std::string_view fileName) const { return fileName == kFileName; }

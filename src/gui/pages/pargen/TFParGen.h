@@ -76,6 +76,7 @@ private:
     void createControls();
     void Collapse_Expand_Creation();
     void setTabOrder();
+    void nameGroupButtons();
     void On_Change(QObject* sender);
     void On_Click();
     void toControls(const pargen::ParGen& values);
