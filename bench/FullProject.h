@@ -1,6 +1,7 @@
 #pragma once
 // A full project for the benchmarks: 64 devices, 256 enabled rules, 250 functions, and a
 // Set Communication file.
+#include "app/Settings.h"
 #include "pages/variants/PageRegistry.h"
 
 #include <filesystem>
@@ -87,6 +88,17 @@ inline void fillVariantPages(const fs::path& dir) {
         }
         if (!page->save(dir / page->definition().fileName())) std::exit(1);
     }
+}
+
+// A program folder whose settings open the full project, "Full" (with the files of the other
+// variants' pages when asked); the project's folder.
+inline fs::path makeFullProgram(const fs::path& program, bool variantPages) {
+    const fs::path project = program / "PROJECTS" / "Full";
+    makeFullProject(project);
+    if (variantPages) fillVariantPages(project);
+    telvari::Settings settings;
+    settings.projectName = "Full";
+    return telvari::writeSettings(program / "Telvari.xml", settings) ? project : fs::path();
 }
 
 } // namespace bench

@@ -3,6 +3,7 @@
 // copying that whole grid. Painting is timed on its own: one scroll step repainted against
 // painting the grid once. Prints medians and ratios.
 #include "BenchTable.h"
+#include "FullGrid.h"
 #include "app/Shell.h"
 #include "common/Grid.h"
 #include "common/GridView.h"
@@ -28,29 +29,6 @@ using bench::median;
 
 constexpr int kRows = 1024 + 1;
 constexpr int kCols = 17;
-const char* const kSample[] = {"Device", "Fluorescent Lamp", "12", "0", "5", "1000", "5000", "3 - Hall lights",
-                               "100", "1", "Hall north, lamp row 12"};
-
-// Answers every question with Yes and shows nothing.
-class YesPrompter final : public Prompter {
-public:
-    void error(QWidget*, const QString&) override {}
-    void warning(QWidget*, const QString&) override {}
-    bool confirm(QWidget*, const QString&) override { return true; }
-};
-
-Grid fullGrid() {
-    Grid g(kRows, kCols);
-    g.numberRows();
-    g.setEditor(1, CellEditor::CheckBox);
-    for (int r = 1; r < kRows; ++r)
-        for (int c = 1; c < kCols; ++c) {
-            if (c == 1) g.setChecked(r, c, r % 2 == 0);
-            else g.setText(r, c, kSample[(r + c) % std::size(kSample)]);
-        }
-    return g;
-}
-
 // Median milliseconds of `op` over `runs`, with `prepare` run untimed before each.
 double timed(int runs, const std::function<void()>& prepare, const std::function<void()>& op) {
     std::vector<double> ms;
@@ -71,9 +49,9 @@ int main(int argc, char** argv) {
     Shell shell("/nonexistent-program-folder");
     shell.texts.Set_Default_Texts();
     shell.settings.doubleClickAutoSize = true;
-    YesPrompter prompter;
+    bench::YesPrompter prompter;
 
-    const Grid full = fullGrid();
+    const Grid full = bench::fullGrid(kRows, kCols);
     Grid grid = full;
     GridView view(shell, prompter, grid, RowFamily::CheckBox);
     view.resize(1200, 700);

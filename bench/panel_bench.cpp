@@ -34,12 +34,8 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     if (!folder.isValid()) return 1;
     const std::filesystem::path program = folder.path().toStdString();
-    const std::filesystem::path project = program / "PROJECTS" / "Full";
-    bench::makeFullProject(project);
-    bench::fillVariantPages(project);
-    telvari::Settings settings;
-    settings.projectName = "Full";
-    if (!telvari::writeSettings(program / "Telvari.xml", settings)) return 1;
+    const std::filesystem::path project = bench::makeFullProgram(program, true);
+    if (project.empty()) return 1;
 
     telvari::gui::MessageBoxPrompter prompter;
     telvari::gui::Application app(program, prompter, nullptr);

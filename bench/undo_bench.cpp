@@ -3,6 +3,7 @@
 // 1 ms budget, and with the view's repaint against one repaint; and the heap that 1000 undo
 // steps of everyday edits hold, against a 10 MB budget. Prints medians and the table rows.
 #include "BenchTable.h"
+#include "FullGrid.h"
 #include "app/Shell.h"
 #include "common/Grid.h"
 #include "common/GridModel.h"
@@ -31,28 +32,6 @@ using bench::median;
 
 constexpr int kRows = 256 + 1;
 constexpr int kCols = 13;
-const char* const kSample[] = {"Device", "Dimmer", "12", "0", "5", "1000", "5000", "3 - Hall lights",
-                               "100", "1", "Hall north, lamp row 12"};
-
-class YesPrompter final : public Prompter {
-public:
-    void error(QWidget*, const QString&) override {}
-    void warning(QWidget*, const QString&) override {}
-    bool confirm(QWidget*, const QString&) override { return true; }
-};
-
-Grid fullGrid() {
-    Grid g(kRows, kCols);
-    g.numberRows();
-    g.setEditor(1, CellEditor::CheckBox);
-    for (int r = 1; r < kRows; ++r)
-        for (int c = 1; c < kCols; ++c) {
-            if (c == 1) g.setChecked(r, c, r % 2 == 0);
-            else g.setText(r, c, kSample[(r + c) % std::size(kSample)]);
-        }
-    return g;
-}
-
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 } // namespace
@@ -62,9 +41,9 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     Shell shell("/nonexistent-program-folder");
     shell.texts.Set_Default_Texts();
-    YesPrompter prompter;
+    bench::YesPrompter prompter;
 
-    Grid grid = fullGrid();
+    Grid grid = bench::fullGrid(kRows, kCols);
     GridView view(shell, prompter, grid, RowFamily::CheckBox);
     QUndoStack stack;
     view.setUndoStack(&stack);

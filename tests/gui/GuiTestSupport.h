@@ -107,6 +107,19 @@ struct AppFixture {
         s.projectName = name;
         QVERIFY(writeSettings(path("Telvari.xml").toStdString(), s));
     }
+    // Starts again in `language` (its shipped file copied in, English needs none) with the
+    // project "Plant" remembered.
+    void restartIn(const QString& language) {
+        if (language != QStringLiteral("English"))
+            QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/") + language + ".lng",
+                                path("LANGUAGE/" + language + ".lng")));
+        Settings s;
+        s.projectName = "Plant";
+        s.language = language.toStdString();
+        QVERIFY(writeSettings(path("Telvari.xml").toStdString(), s));
+        app.reset();
+        start();
+    }
     QString path(const QString& relative) const { return folder.filePath(relative); }
     template <typename T> T* find(QWidget* in, const char* name) const {
         return in->findChild<T*>(QString::fromLatin1(name));

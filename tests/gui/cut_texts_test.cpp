@@ -123,15 +123,7 @@ private slots:
     void noTextIsCut() {
         QFETCH(QString, language);
         PlantPageFixture<TFDALI_Access> f(&Application::daliAccess);
-        if (language != QStringLiteral("English"))
-            QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/") + language + ".lng",
-                                f.path("LANGUAGE/" + language + ".lng")));
-        Settings s;
-        s.projectName = "Plant";
-        s.language = language.toStdString();
-        QVERIFY(writeSettings(f.path("Telvari.xml").toStdString(), s));
-        f.app.reset();
-        f.start();
+        f.restartIn(language);
         QVERIFY(f.app->startUpStatus());
         QCOMPARE(f.app->shell().settings.language, language.toStdString());
 

@@ -100,15 +100,7 @@ private slots:
     void buttonsAnswerAltLetters() {
         QFETCH(QString, language);
         DaliKeys f;
-        if (language != QStringLiteral("English"))
-            QVERIFY(QFile::copy(QStringLiteral(TELVARI_LANGUAGE_DIR "/") + language + ".lng",
-                                f.path("LANGUAGE/" + language + ".lng")));
-        Settings s;
-        s.projectName = "Plant";
-        s.language = language.toStdString();
-        QVERIFY(writeSettings(f.path("Telvari.xml").toStdString(), s));
-        f.app.reset();
-        f.start();
+        f.restartIn(language);
         QCOMPARE(f.app->shell().settings.language, language.toStdString());
         const TextTable& t = f.app->shell().texts;
 
