@@ -3,6 +3,8 @@
 #include "TablePageTesting.h"
 #include "TempDir.h"
 #include "analysis/Problem.h"
+#include "analysis/ProjectRules.h"
+#include "common/GridFill.h"
 #include "pages/ProjectCheck.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/pargen/ParGen.h"
@@ -311,6 +313,33 @@ TEST(CollectedProblems, FirstCollectedProblemOfEachFileIsWhatOkSays) {
 }
 
 // The same, page by page on its model, with many more rows than a project test can afford.
+// A series of positions on a table page leaves each row the bytes it takes: registers two
+// bytes each, bits packed from their start bit; no step from another column, or from a row
+// whose cells name no size.
+TEST(RowBytes, StepASeriesOfPositionsByEachRowsBytes) {
+    using M = variants::ModbusTcpMaster;
+    M page;
+    const std::map<int, std::string> registers = {{M::RdType, "Holding Register"}, {M::RdNPoint, "3"}};
+    test::setRow(page, M::Read, 1, registers);
+    test::setRow(page, M::Read, 2, {{M::RdType, "Coil Status"}, {M::RdNPoint, "10"}, {M::RdBit, "0"}});
+    test::setRow(page, M::Read, 3, registers);
+    test::setRow(page, M::Read, 4, {{M::RdType, "Holding Register"}});
+    test::setRow(page, M::Read, 1, {{M::RdPosition, "10"}});
+    const int rows[] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(fillSeries(page.grid(M::Read), rows, M::RdPosition,
+                           [&](int row) { return analysis::rowBytes(page, M::Read, row, M::RdPosition); }));
+    std::vector<std::string> positions;
+    for (int r : rows) positions.push_back(page.grid(M::Read).text(r, M::RdPosition));
+    // 10 + 6 bytes, + 2 bytes of bits, + 6 bytes; row 4 names no size, so the plain step (1).
+    EXPECT_EQ(positions, (std::vector<std::string>{"10", "16", "18", "24", "25"}));
+    EXPECT_EQ(analysis::rowBytes(page, M::Read, 1, M::RdNPoint), std::nullopt);
+
+    variants::KnxAccess knx;
+    test::setRow(knx, 0, 1, {{variants::KnxAccess::Position, "0"}, {variants::KnxAccess::Length, "4"},
+                             {variants::KnxAccess::BitMode, "No"}});
+    EXPECT_EQ(analysis::rowBytes(knx, 0, 1, variants::KnxAccess::Position), 4);
+}
+
 TEST(CollectedProblems, FirstFindingIsTheOkMessageOnEveryTablePage) {
     std::mt19937 rng(3535);
     for (const variants::VariantStep& step : variants::variantSteps()) {

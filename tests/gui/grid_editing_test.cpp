@@ -409,6 +409,34 @@ private slots:
         QVERIFY(!f.page().isVisible());
         QCOMPARE(static_cast<int>(f.prompter.messages.size()), asked);
     }
+
+    // On a table page too, a series of positions leaves each row the bytes it takes: row n
+    // reads n registers, two bytes each.
+    void tablePageSeriesStepsByEachRowsBytes() {
+        using M = variants::ModbusTcpMaster;
+        PlantPageFixture<TableForm> f("Btn_ModM_SetAccess");
+        QByteArray rows = "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>";
+        for (int n = 1; n <= 5; ++n)
+            rows += QStringLiteral("<row Enable=\"Y\" IP_Address=\"10.0.0.1\" Port=\"502\" Slave_ID=\"1\" "
+                                   "Type=\"Holding Register\" Address=\"0\" NPoint=\"%1\" PollTime=\"1000\" "
+                                   "MaxError=\"0\" Position=\"%2\" Bit=\"\" Swap=\"N\" Mnemonic=\"m%1\"/>")
+                        .arg(n)
+                        .arg(n == 1 ? 1 : 0)
+                        .toUtf8();
+        f.write("ModbusTCPM_SetAccess.xml", rows + "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+        f.open();
+        auto* view = f.w<GridView>("ACG_Modbus_Read");
+        GridModel& m = view->gridModel();
+        view->setCurrentIndex(m.cellIndex(1, M::RdPosition));
+        view->selectionModel()->select(QItemSelection(m.cellIndex(1, M::RdPosition), m.cellIndex(5, M::RdPosition)),
+                                       QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        const Grid& grid = f.page().values().grid(M::Read);
+        QStringList positions;
+        for (int n = 1; n <= 5; ++n) positions << QString::fromStdString(grid.text(n, M::RdPosition));
+        QCOMPARE(positions, (QStringList{"1", "3", "7", "13", "21"}));
+        f.page().reject();
+    }
 };
 
 QTEST_MAIN(GridEditingTest)

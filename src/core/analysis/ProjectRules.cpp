@@ -61,6 +61,8 @@ using Claim = std::vector<int>;
 struct Area {
     int size = 0;
     std::function<Claim(const variants::TablePage&, std::size_t g, int r)> claim;
+    // The column whose number is the first byte a row takes, where one column names it.
+    int positionColumn = -1;
 };
 
 // Bytes first to last; no area is larger than the cap, which keeps a wild value small.
@@ -88,7 +90,8 @@ Area areaOf(const TablePage& page, std::size_t g) {
                     const std::optional<int> position = strToInt(p.grid(0).text(r, KnxAccess::Position));
                     if (!position || !strToInt(p.grid(0).text(r, KnxAccess::Length))) return Claim{};
                     return byteRun(*position, KnxAccess::endOf(p.grid(0), r) - 1);
-                }};
+                },
+                KnxAccess::Position};
     case ProjectFile::CanRecFrames:
     case ProjectFile::CanSendFrames:
         return {static_cast<const CanFrames&>(page).MAX_Byte(), [](const TablePage& p, std::size_t, int r) {
@@ -123,7 +126,8 @@ Area areaOf(const TablePage& page, std::size_t g) {
                     const std::optional<int> position = strToInt(p.grid(g).text(r, positionColumn));
                     if (!position || !strToInt(p.grid(g).text(r, ModbusTcpMaster::RdNPoint))) return Claim{};
                     return byteRun(*position, ModbusTcpMaster::lastByte(p.grid(g), r, read));
-                }};
+                },
+                g == ModbusTcpMaster::Read ? int{ModbusTcpMaster::RdPosition} : int{ModbusTcpMaster::WrPosition}};
     case ProjectFile::SnmpTrap:
         return {g == SnmpTrap::Read ? SnmpTrap::NByte_IN : SnmpTrap::NByte_OUT, [](const TablePage& p, std::size_t g, int r) {
                     const bool read = g == SnmpTrap::Read;
@@ -139,7 +143,8 @@ Area areaOf(const TablePage& page, std::size_t g) {
                         return byteRun(*position, *position + (bit + *count - 1) / 8);
                     }
                     return byteRun(*position, *position + *count - 1);
-                }};
+                },
+                g == SnmpTrap::Read ? int{SnmpTrap::RdPosition} : int{SnmpTrap::WrPosition}};
     default:
         return {};
     }
@@ -376,6 +381,14 @@ void daliProblems(const fs::path& projectFolder, const TextTable& texts, std::ve
     (void)devices.loadDevices(projectFolder / dali::kDevicesFile); // a fault there is named under its file
     daliFunctions(dali::kRulesFile, next, filled, nextText, texts, out);
     daliRules(dali::kRulesFile, root, devices, filled, texts, out);
+}
+
+std::optional<int> rowBytes(const TablePage& page, std::size_t g, int row, int col) {
+    const Area area = areaOf(page, g);
+    if (area.positionColumn < 0 || col != area.positionColumn) return std::nullopt;
+    const Claim claim = area.claim(page, g, row);
+    if (claim.empty()) return std::nullopt;
+    return claim.back() - claim.front() + 1;
 }
 
 } // namespace telvari::analysis

@@ -3,7 +3,9 @@
 #include "analysis/Problem.h"
 #include "pages/ProjectCheck.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,11 @@ std::string sectionOf(const CheckedFile& file, int grid);
 // are neither Y nor N and, on the table pages, rows that share bytes of an area, reserved
 // COB-IDs and BACnet client rows without a Position.
 void fileProblems(const CheckedFile& file, const TextTable& texts, std::vector<Problem>& out);
+
+// The bytes row `row` of grid g of a table page takes, when `col` is the column whose
+// number is the row's first byte (none elsewhere, or while the row's cells name no bytes):
+// the step a series of positions leaves each row.
+std::optional<int> rowBytes(const variants::TablePage& page, std::size_t g, int row, int col);
 
 // The DALI rules and functions as the image compiler reads them (every row of the file):
 // references to empty functions, Next Functions out of range, to empty rows or in a loop,

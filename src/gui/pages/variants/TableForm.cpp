@@ -103,6 +103,8 @@ void TableForm::createControls() {
         view->setRowClick(def.rowClick);
         if (def.enable.column >= 0)
             view->gridModel().setCheckReading(def.enable.column, [this, g](int row) { return page_->switchedOn(g, row); });
+        // A series of positions leaves each row the bytes it takes.
+        view->setSeriesStep([this, g](int row, int col) { return analysis::rowBytes(*page_, g, row, col); });
         views_.push_back(view);
         const PageDef& page = page_->definition();
         const std::string name = std::filesystem::path(page.fileName()).stem().string() + "_" +
