@@ -26,6 +26,21 @@ int ProblemModel::count(Severity severity) const {
         std::count_if(problems_.begin(), problems_.end(), [severity](const Problem& p) { return p.severity == severity; }));
 }
 
+bool ProblemModel::sortsBefore(int a, int b, int column) const {
+    const Problem& p = problem(a);
+    const Problem& q = problem(b);
+    switch (column) {
+    case SeverityCol: return p.severity < q.severity;
+    case FileCol: return p.file < q.file;
+    case SectionCol: return p.grid < q.grid;
+    case RowCol: return p.row < q.row;
+    case ColumnCol: return p.columnName < q.columnName;
+    case MessageCol: return p.message < q.message;
+    case CodeCol: return p.code < q.code;
+    default: return false;
+    }
+}
+
 void ProblemModel::retranslate() {
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
     if (!problems_.empty()) emit dataChanged(index(0, SeverityCol), index(rowCount() - 1, SeverityCol));
@@ -78,6 +93,10 @@ void ProblemFilter::setFilter(const QString& file, std::optional<Severity> sever
 bool ProblemFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     const Problem& p = static_cast<const ProblemModel*>(sourceModel())->problem(sourceRow);
     return (file_.empty() || p.file == file_) && (!severity_ || p.severity == *severity_);
+}
+
+bool ProblemFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    return static_cast<const ProblemModel*>(sourceModel())->sortsBefore(left.row(), right.row(), left.column());
 }
 
 } // namespace telvari::gui

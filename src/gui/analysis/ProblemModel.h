@@ -31,6 +31,10 @@ public:
     const std::vector<analysis::Problem>& problems() const { return problems_; }
     const analysis::Problem& problem(int row) const { return problems_.at(static_cast<std::size_t>(row)); }
     int count(analysis::Severity severity) const;
+    // Whether problem a sorts before problem b by `column`: as the sort role reads them (the
+    // severity and the row as numbers, the others as texts), without making a QString of
+    // either at each comparison.
+    bool sortsBefore(int a, int b, int column) const;
     // After a language change: the headers and the severity names.
     void retranslate();
 
@@ -44,7 +48,7 @@ private:
     std::vector<analysis::Problem> problems_;
 };
 
-// The problems of one file, of one severity, or both; sorted on the sort role.
+// The problems of one file, of one severity, or both; sorted as the sort role reads them.
 class ProblemFilter final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -55,6 +59,7 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     std::string file_;
