@@ -83,6 +83,13 @@ private:
     }
 };
 
+// A data column "language" with a row for each shipped language.
+inline void shippedLanguageRows() {
+    QTest::addColumn<QString>("language");
+    for (const char* language : {"English", "Italiano", "Deutsch", "Fran\xC3\xA7" "ais"})
+        QTest::newRow(language) << QString::fromUtf8(language);
+}
+
 // A whole configurator over a temporary program folder.
 struct AppFixture {
     AppFixture() { QVERIFY(folder.isValid()); }

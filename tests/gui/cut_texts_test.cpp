@@ -115,11 +115,7 @@ private slots:
         QVERIFY2(family == QStringLiteral("Verdana") || family == QStringLiteral("DejaVu Sans"), qPrintable(family));
     }
 
-    void noTextIsCut_data() {
-        QTest::addColumn<QString>("language");
-        for (const char* language : {"English", "Italiano", "Deutsch", "Fran\xC3\xA7" "ais"})
-            QTest::newRow(language) << QString::fromUtf8(language);
-    }
+    void noTextIsCut_data() { shippedLanguageRows(); }
     void noTextIsCut() {
         QFETCH(QString, language);
         PlantPageFixture<TFDALI_Access> f(&Application::daliAccess);

@@ -73,6 +73,23 @@ struct DaliEditing : PlantPageFixture<TFDALI_Access> {
     bool changed() { return static_cast<PageDialog&>(page()).changedSinceShown(); }
 };
 
+// Five Modbus read rows, row n reading `points` holding registers into `position` (and
+// named m<n>), from the pair `of(n)` gives.
+void writeModbusReads(PlantPageFixture<TableForm>& f, const std::function<std::pair<int, int>(int n)>& of) {
+    QByteArray rows = "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>";
+    for (int n = 1; n <= 5; ++n) {
+        const auto [points, position] = of(n);
+        rows += QStringLiteral("<row Enable=\"Y\" IP_Address=\"10.0.0.%1\" Port=\"502\" Slave_ID=\"1\" "
+                               "Type=\"Holding Register\" Address=\"0\" NPoint=\"%2\" PollTime=\"1000\" "
+                               "MaxError=\"0\" Position=\"%3\" Bit=\"\" Swap=\"N\" Mnemonic=\"m%1\"/>")
+                    .arg(n)
+                    .arg(points)
+                    .arg(position)
+                    .toUtf8();
+    }
+    f.write("ModbusTCPM_SetAccess.xml", rows + "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+}
+
 } // namespace
 
 class GridEditingTest : public QObject {
@@ -368,14 +385,7 @@ private slots:
     void tablePagesDeleteSeveralRowsAndUndoToUnchanged() {
         using M = variants::ModbusTcpMaster;
         PlantPageFixture<TableForm> f("Btn_ModM_SetAccess");
-        QByteArray rows = "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>";
-        for (int n = 1; n <= 5; ++n)
-            rows += QStringLiteral("<row Enable=\"Y\" IP_Address=\"10.0.0.%1\" Port=\"502\" Slave_ID=\"1\" "
-                                   "Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" "
-                                   "MaxError=\"0\" Position=\"%1\" Bit=\"\" Swap=\"N\" Mnemonic=\"m%1\"/>")
-                        .arg(n)
-                        .toUtf8();
-        f.write("ModbusTCPM_SetAccess.xml", rows + "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+        writeModbusReads(f, [](int n) { return std::pair{1, n}; });
         f.open();
         auto* view = f.w<GridView>("ACG_Modbus_Read");
         Grid& grid = f.page().values().grid(M::Read);
@@ -415,15 +425,7 @@ private slots:
     void tablePageSeriesStepsByEachRowsBytes() {
         using M = variants::ModbusTcpMaster;
         PlantPageFixture<TableForm> f("Btn_ModM_SetAccess");
-        QByteArray rows = "<PROFINET_Master_to_Modbus_TCP_Master><Modbus_Read>";
-        for (int n = 1; n <= 5; ++n)
-            rows += QStringLiteral("<row Enable=\"Y\" IP_Address=\"10.0.0.1\" Port=\"502\" Slave_ID=\"1\" "
-                                   "Type=\"Holding Register\" Address=\"0\" NPoint=\"%1\" PollTime=\"1000\" "
-                                   "MaxError=\"0\" Position=\"%2\" Bit=\"\" Swap=\"N\" Mnemonic=\"m%1\"/>")
-                        .arg(n)
-                        .arg(n == 1 ? 1 : 0)
-                        .toUtf8();
-        f.write("ModbusTCPM_SetAccess.xml", rows + "</Modbus_Read><Modbus_Write/></PROFINET_Master_to_Modbus_TCP_Master>");
+        writeModbusReads(f, [](int n) { return std::pair{n, n == 1 ? 1 : 0}; });
         f.open();
         auto* view = f.w<GridView>("ACG_Modbus_Read");
         GridModel& m = view->gridModel();

@@ -92,11 +92,7 @@ private slots:
         QCOMPARE(f.focus(), f.w("Btn_OK"));
     }
 
-    void buttonsAnswerAltLetters_data() {
-        QTest::addColumn<QString>("language");
-        for (const char* language : {"English", "Italiano", "Deutsch", "Fran\xC3\xA7" "ais"})
-            QTest::newRow(language) << QString::fromUtf8(language);
-    }
+    void buttonsAnswerAltLetters_data() { shippedLanguageRows(); }
     void buttonsAnswerAltLetters() {
         QFETCH(QString, language);
         DaliKeys f;
