@@ -29,6 +29,7 @@ public:
     };
     void error(QWidget* parent, const QString& text) override { record(parent, "error", text); }
     void warning(QWidget* parent, const QString& text) override { record(parent, "warning", text); }
+    void information(QWidget* parent, const QString& text) override { record(parent, "information", text); }
     bool confirm(QWidget* parent, const QString& text) override {
         record(parent, "confirm", text);
         if (answers.empty()) return false;

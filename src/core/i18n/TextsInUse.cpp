@@ -55,6 +55,9 @@ constexpr TextRange kInUse[] = {
     {10250, 10261, "project problems"},
     // The problem panel and the Check Project button below the main window's steps.
     {10262, 10277, "problem panel"},
+    // The Report and Chains buttons below the main window's steps, the points list the Report
+    // button saves in the user's language, and the chains view.
+    {10375, 10399, "points list and function chains"},
     // Export Table and Import Table on the context menu of every grid, the import report.
     {10400, 10408, "table export and import, import report"},
     {10410, 10415, "import report: reasons a line is not taken"},

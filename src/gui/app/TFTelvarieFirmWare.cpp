@@ -5,6 +5,9 @@
 #include "app/Shell.h"
 #include "app/VersionCheck.h"
 #include "app/VersionQuery.h"
+#include "analysis/ChainsView.h"
+#include "analysis/PointsList.h"
+#include "analysis/PointsReport.h"
 #include "analysis/ProblemPage.h"
 #include "analysis/ProblemPanel.h"
 #include "common/Look.h"
@@ -17,6 +20,7 @@
 #include "update/TFBoot.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QShowEvent>
 #include <QFrame>
 #include <QLabel>
@@ -126,6 +130,10 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     paintSilver(Shape1);
     toolRow_ = new ToolRow(this);
     Btn_CheckProject = addToolButton("Btn_CheckProject", kCheckProjectText, kCheckProjectHint, [this] { Check_Project(); });
+    Btn_Chains = addToolButton("Btn_Chains", analysis::text::kChainsButton, analysis::text::kChainsHint,
+                               [this] { Show_Chains(); });
+    Btn_Report = addToolButton("Btn_Report", analysis::text::kReportButton, analysis::text::kReportHint,
+                               [this] { Save_Report(); });
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -263,6 +271,7 @@ void TFTelvarieFirmWare::Open_Project() {
 void TFTelvarieFirmWare::Change_Language() {
     for (LanguageForm* form : forms_.languageForms) form->Set_Lang();
     if (problems_) problems_->Set_Lang();
+    if (chains_) chains_->Set_Lang();
 }
 
 // A page closed with OK has saved its file: an open problem list follows.
@@ -272,6 +281,13 @@ void TFTelvarieFirmWare::showModal(QDialog* dialog) {
 
 void TFTelvarieFirmWare::refreshProblems() {
     if (problems_ && problems_->isVisible()) problems_->refresh();
+    if (chains_ && chains_->isVisible()) chains_->refresh();
+}
+
+void TFTelvarieFirmWare::bringUp(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TFTelvarieFirmWare::Check_Project() {
@@ -281,9 +297,42 @@ void TFTelvarieFirmWare::Check_Project() {
     }
     if (!problems_) problems_ = new ProblemPanel(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
     problems_->refresh();
-    problems_->show();
-    problems_->raise();
-    problems_->activateWindow();
+    bringUp(problems_);
+}
+
+void TFTelvarieFirmWare::Show_Chains() {
+    if (!shell_.projectOpen()) {
+        prompter_.error(this, qs(shell_.texts[18]));
+        return;
+    }
+    if (!chains_) chains_ = new ChainsView(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
+    chains_->Set_Lang(); // the title names the project
+    chains_->refresh();
+    bringUp(chains_);
+}
+
+// The same document `telvari-cli report` writes, in the user's language; a name without an
+// extension takes the first format's.
+void TFTelvarieFirmWare::Save_Report() {
+    using namespace analysis::text;
+    const TextTable& t = shell_.texts;
+    if (!shell_.projectOpen()) {
+        prompter_.error(this, qs(t[18]));
+        return;
+    }
+    const QString filter = qs(t[kHtmlFiles]) + QStringLiteral(" (*.html);;") + qs(t[kCsvFiles]) +
+                           QStringLiteral(" (*.csv);;") + qs(t[kPdfFiles]) + QStringLiteral(" (*.pdf)");
+    QString file = prompter_.saveFileName(this, qs(shell_.projectFolder.string()),
+                                          qs(shell_.settings.projectName) + QStringLiteral(".html"), filter);
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".html");
+    // Text 905 is the configurator's question before a file is replaced.
+    if (QFileInfo::exists(file) && !prompter_.confirm(this, qs(t[905]))) return;
+    const analysis::ReportSave saved = analysis::saveReport(shell_.projectFolder, file.toStdString(), t);
+    if (saved.fault != analysis::ReportFault::None)
+        prompter_.error(this, qs(formatArgs(t[kReportNotSaved], std::array{saved.status.text(t)})));
+    else
+        prompter_.information(this, qs(formatArgs(t[kReportSaved], std::array{file.toStdString()})));
 }
 
 void TFTelvarieFirmWare::openProblem(const analysis::Problem& problem) {

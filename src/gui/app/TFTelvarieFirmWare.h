@@ -27,6 +27,7 @@ struct Problem;
 namespace telvari::gui {
 
 class Prompter;
+class ChainsView;
 class ProblemPage;
 class ProblemPanel;
 class TFBoot;
@@ -86,6 +87,12 @@ public:
     void openProblem(const analysis::Problem& problem);
     // The problem panel, once Check Project has made it.
     ProblemPanel* problemPanel() const { return problems_; }
+    // Asks where to save the open project's points list and saves it there.
+    void Save_Report();
+    // Opens the chains view over the open project, read afresh.
+    void Show_Chains();
+    // The chains view, once the Chains button has made it.
+    ChainsView* chainsView() const { return chains_; }
     void L_TarvixClick();
     // The periodic version check, and the link it shows when a newer version exists.
     void Timer_UpdateTimer();
@@ -104,8 +111,10 @@ private:
     QDialog* variantPage(const QAbstractButton* button) const;
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
-    // Checks the project again for an open problem panel.
+    // Checks the project again for an open problem panel and chains view.
     void refreshProblems();
+    // Shows a window that stays open beside this one, in front.
+    static void bringUp(QWidget* window);
     void enableUpdateTimer(bool enabled);
 
     Shell& shell_;
@@ -135,7 +144,10 @@ private:
     QFrame* Shape1;
     ToolRow* toolRow_;
     QPushButton* Btn_CheckProject;
+    QPushButton* Btn_Report;
+    QPushButton* Btn_Chains;
     ProblemPanel* problems_ = nullptr;
+    ChainsView* chains_ = nullptr;
     QTimer* Timer_Update;
     VersionQuery* HTTP1;
 };

@@ -49,4 +49,9 @@ bool MessageBoxPrompter::confirm(QWidget* parent, const QString& text) {
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+void MessageBoxPrompter::information(QWidget* parent, const QString& text) {
+    show(parent, QMessageBox::Information, parent ? parent->window()->windowTitle() : QString(), text, QMessageBox::Ok,
+         QMessageBox::Ok);
+}
+
 } // namespace telvari::gui

@@ -20,6 +20,8 @@ public:
     virtual void warning(QWidget* parent, const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // Tells that something asked for is done, as where a file went.
+    virtual void information(QWidget* parent, const QString& text) = 0;
     // A save-file dialog opened in `folder`, proposing `name` (may be empty), with a name
     // filter such as "Data (*.dat)"; the chosen path, or empty when the user cancelled. It
     // does not ask before a file is replaced: the caller asks with its own text.
@@ -41,6 +43,8 @@ public:
     void error(QWidget* parent, const QString& text) override;
     void warning(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& text) override;
+    // Titled as the window it stands over.
+    void information(QWidget* parent, const QString& text) override;
 
 private:
     QString title(int index, const char* english) const;

@@ -23,6 +23,8 @@ Command addImportEdeCommand(CLI::App& app);
 // `telvari-cli table list|export|import`: grids to and from CSV files.
 Command addTableCommand(CLI::App& app);
 Command addVerifyCommand(CLI::App& app);
+// `telvari-cli report PROJECT -o FILE`: the points list of a project.
+Command addReportCommand(CLI::App& app);
 
 // `telvari-cli export KIND PROJECT_DIR -o FILE`, one subcommand per kind of file.
 Command addExportEdsCommand(CLI::App& app);
