@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     const std::vector<cli::Command> commands = {
         cli::addTextsCommand(app),
         cli::addCheckCommand(app),
+        cli::addChainsCommand(app),
         cli::addBuildCommand(app),
         cli::addInspectCommand(app),
         cli::addUpdateCommand(app),

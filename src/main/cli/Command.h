@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,12 @@ Command addReportCommand(CLI::App& app);
 Command addExportEdsCommand(CLI::App& app);
 Command addExportMibCommand(CLI::App& app);
 Command addExportGsdmlCommand(CLI::App& app);
+
+// `telvari-cli chains PROJECT_DIR [--dot]`: the function chain each DALI rule starts.
+Command addChainsCommand(CLI::App& app);
+
+// Whether a project folder's entries can be listed; the reason when not.
+bool readableFolder(const std::filesystem::path& folder, std::string& why);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);
