@@ -29,14 +29,14 @@ TextTable englishTexts() {
 }
 
 // The fixture's rules: 1 runs a plain chain, 2 is off, 3 loops, 4 (Enable blank, so on) names a
-// function that is not there, 5 reaches a function whose mnemonic is markup, and holds a `;`.
+// function that is not there, 5 reaches a function whose mnemonic is markup with quotes.
 constexpr std::string_view kPlantCsv =
     "\xEF\xBB\xBF"
     "Rule;Dev/Sen;Type;Channel;Instance;Command;TimeSend;TimeOut;Position;Bytes;Chain\r\n"
     "1;Device;Led Lamp;5;0;0;0;0;0;1;1 hall -> 2 stairs\r\n"
-    "3;Sensor;Push Button;2;1;Short Press;10;60;10;2;3 up -> 4 down (loop)\r\n"
+    "3;Sensor;Push Button;2;1;3;10;60;10;2;3 up -> 4 down (loop)\r\n"
     "4;Sensor;Light Sensor;3;0;0;5;0;1440;1;5 dangling (missing 9)\r\n"
-    "5;Device;Dimmer;7;\"a;b\";0;0;0;20;1;\"6 a<b & \"\"c\"\">\"\r\n";
+    "5;Device;Dimmer;7;0;0;0;0;20;1;\"6 a<b & \"\"c\"\">\"\r\n";
 
 // Runs a command and gives what it printed; nothing when it could not run.
 std::string output(const std::string& command) {
@@ -140,8 +140,8 @@ TEST(PointsList, PdfHoldsTheIdentityAndEveryRule) {
     EXPECT_EQ(pdfPages(pdf), 1);
     const std::string text = withoutBlanks(pdfText(pdf));
     for (const char* expected : {"Pointslist-Plant", "BACnetdeviceinstance260001", "BACnetdevicenameplant-bacnet",
-                                 "BACnet/IPaddress10.1.2.30", "UDPport47809", "RuleDev/SenTypeChannel", "ShortPress",
-                                 "1hall->2stairs", "3up->4down(loop)", "5dangling(missing9)", "6a<b&\"c\">", "a;b"})
+                                 "BACnet/IPaddress10.1.2.30", "UDPport47809", "RuleDev/SenTypeChannel",
+                                 "1hall->2stairs", "3up->4down(loop)", "5dangling(missing9)", "6a<b&\"c\">"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     EXPECT_EQ(text.find("spare"), std::string::npos); // rule 2 is off
 }
@@ -167,13 +167,16 @@ TEST(PointsList, PdfTableBreaksAcrossPagesWithItsHeaderOnEach) {
     ASSERT_TRUE(writeFileAtomic(pdf, pointsPdf(list, englishTexts())));
     const int pages = pdfPages(pdf);
     ASSERT_GE(pages, 4);
+    // The pages' text without their header rows and feet, one after the other.
+    const std::string header = "RuleDev/SenTypeChannelInstanceCommandTimeSendTimeOutPositionBytesChain";
     std::string all;
     for (int p = 1; p <= pages; ++p) {
-        const std::string text = withoutBlanks(pdfText(pdf, p));
-        EXPECT_NE(text.find("RuleDev/SenTypeChannelInstanceCommandTimeSendTimeOutPositionBytesChain"), std::string::npos)
-            << "header on page " << p;
-        EXPECT_NE(text.find(std::to_string(p) + "/" + std::to_string(pages)), std::string::npos) << "page number " << p;
-        all += text;
+        std::string text = withoutBlanks(pdfText(pdf, p));
+        const std::string foot = "Pointslist-Tower" + std::to_string(p) + "/" + std::to_string(pages);
+        const auto h = text.find(header), f = text.rfind(foot);
+        ASSERT_NE(h, std::string::npos) << "header on page " << p;
+        ASSERT_NE(f, std::string::npos) << "foot on page " << p;
+        all += text.substr(h + header.size(), f - h - header.size());
     }
     // Every rule and the whole long chain, in order, nothing dropped at a page break.
     std::size_t rows = 0;

@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "common/GridModel.h"
+#include "common/GridView.h"
 #include "common/Prompter.h"
 
 #include <QApplication>
@@ -181,6 +183,13 @@ struct PlantPageFixture : AppFixture {
 private:
     std::function<Page&(Application&)> getter_;
 };
+
+// The grid's current cell is (row, col), selected and inside the visible part of the view.
+inline bool landedOn(GridView& view, int row, int col) {
+    const QModelIndex cell = view.gridModel().cellIndex(row, col);
+    return cell.isValid() && view.currentIndex() == cell && view.selectionModel()->isSelected(cell) &&
+           view.viewport()->rect().contains(view.visualRect(cell).center()) && view.hasFocus();
+}
 
 // Runs `action` on the next modal dialog once it is showing (for code that calls exec()).
 inline void whenModalShows(std::function<void(QWidget*)> action) {

@@ -89,13 +89,6 @@ void doubleClick(QTableView& view, const QModelIndex& index) {
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
 }
 
-// The grid's current cell is (row, col), selected and inside the visible part of the view.
-bool landedOn(GridView& view, int row, int col) {
-    const QModelIndex cell = view.gridModel().cellIndex(row, col);
-    return cell.isValid() && view.currentIndex() == cell && view.selectionModel()->isSelected(cell) &&
-           view.viewport()->rect().contains(view.visualRect(cell).center()) && view.hasFocus();
-}
-
 } // namespace
 
 class ProblemPanelTest : public QObject {

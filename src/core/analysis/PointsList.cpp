@@ -49,8 +49,10 @@ std::array<std::string, kPointColumns.size()> pointCells(const PointLine& l) {
 Status readPointsList(const fs::path& projectFolder, PointsList& out) {
     out = {};
     std::error_code ec;
-    if (!fs::is_directory(projectFolder, ec))
-        return Status::failure(msg::kCannotRead, {projectFolder.string(), std::make_error_code(std::errc::not_a_directory).message()});
+    if (!fs::is_directory(projectFolder, ec)) {
+        const auto why = fs::exists(projectFolder, ec) ? std::errc::not_a_directory : std::errc::no_such_file_or_directory;
+        return Status::failure(msg::kCannotRead, {projectFolder.string(), std::make_error_code(why).message()});
+    }
 
     pargen::ParGen parGen;
     if (const Status s = parGen.load(projectFolder / pargen::kFileName); !s) return s;

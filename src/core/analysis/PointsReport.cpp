@@ -23,14 +23,22 @@ constexpr double kPageHeight = 595.28;
 constexpr double kMargin = 36;
 constexpr double kFootHeight = 18;
 constexpr double kPad = 3;
-constexpr std::array<double, kPointColumns.size() - 1> kColumnWidths = {32, 46, 84, 44, 46, 70, 52, 50, 48, 34};
+constexpr std::array<double, kPointColumns.size() - 1> kColumnWidths = {30, 50, 76, 48, 50, 66, 56, 52, 50, 36};
 constexpr double kTop = kMargin;
 constexpr double kBottom = kPageHeight - kMargin - kFootHeight;
 
 struct Unref {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+    void operator()(void* object) const { g_object_unref(object); }
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, Unref>;
+using ContextPtr = std::unique_ptr<PangoContext, Unref>;
+
+// Text measured in points: a font's size is its size on paper.
+ContextPtr pointContext(cairo_t* cr) {
+    ContextPtr context(pango_cairo_create_context(cr));
+    pango_cairo_context_set_resolution(context.get(), 72);
+    return context;
+}
 
 // A block of wrapped text with the place of each of its lines, in points from its top.
 struct TextBlock {
@@ -43,9 +51,9 @@ struct TextBlock {
     double height() const { return lines.empty() ? 0 : lines.back().bottom; }
 };
 
-TextBlock textBlock(cairo_t* cr, const std::string& text, const char* font, double width) {
+TextBlock textBlock(PangoContext* context, const std::string& text, const char* font, double width) {
     TextBlock b;
-    b.layout.reset(pango_cairo_create_layout(cr));
+    b.layout.reset(pango_layout_new(context));
     PangoFontDescription* desc = pango_font_description_from_string(font);
     pango_layout_set_font_description(b.layout.get(), desc);
     pango_font_description_free(desc);
@@ -88,18 +96,19 @@ struct Row {
 // Lays the document out page by page; draws only when asked, so a first run counts the pages.
 class Pages {
 public:
-    Pages(cairo_t* cr, const PointsList& list, const TextTable& texts) : cr_(cr) {
-        title_ = textBlock(cr, reportTitle(list, texts), "Sans Bold 14", kPageWidth - 2 * kMargin);
+    Pages(cairo_t* cr, const PointsList& list, const TextTable& texts) : cr_(cr), context_(pointContext(cr)) {
+        PangoContext* pc = context_.get();
+        title_ = textBlock(pc, reportTitle(list, texts), "Sans Bold 16", kPageWidth - 2 * kMargin);
         for (const auto& [label, value] : identityRows(list.identity, texts)) {
-            identity_.push_back(textBlock(cr, label, "Sans 9", kIdentityLabel - kPad));
-            identity_.push_back(textBlock(cr, value, "Sans 9", kPageWidth - 2 * kMargin - kIdentityLabel));
+            identity_.push_back(textBlock(pc, label, "Sans 10", kIdentityLabel - kPad));
+            identity_.push_back(textBlock(pc, value, "Sans 10", kPageWidth - 2 * kMargin - kIdentityLabel));
         }
-        header_ = row(std::vector<std::string>(kPointColumns.begin(), kPointColumns.end()), "Sans Bold 8");
+        header_ = row(std::vector<std::string>(kPointColumns.begin(), kPointColumns.end()), "Sans Bold 9");
         header_.header = true;
         rows_.reserve(list.lines.size());
         for (const PointLine& l : list.lines) {
             const auto cells = pointCells(l);
-            rows_.push_back(row(std::vector<std::string>(cells.begin(), cells.end()), "Sans 8"));
+            rows_.push_back(row(std::vector<std::string>(cells.begin(), cells.end()), "Sans 9"));
         }
         foot_ = reportTitle(list, texts);
     }
@@ -133,7 +142,7 @@ private:
 
     Row row(const std::vector<std::string>& cells, const char* font) const {
         Row r;
-        for (std::size_t c = 0; c < cells.size(); ++c) r.cells.push_back(textBlock(cr_, cells[c], font, width(c) - 2 * kPad));
+        for (std::size_t c = 0; c < cells.size(); ++c) r.cells.push_back(textBlock(context_.get(), cells[c], font, width(c) - 2 * kPad));
         return r;
     }
     static double width(std::size_t col) {
@@ -146,7 +155,7 @@ private:
     void finishPage() {
         if (!draw_) return;
         const std::string foot = foot_ + "    " + std::to_string(page_) + " / " + std::to_string(total_);
-        const TextBlock f = textBlock(cr_, foot, "Sans 7", 0);
+        const TextBlock f = textBlock(context_.get(), foot, "Sans 8", 0);
         int w = 0;
         pango_layout_get_size(f.layout.get(), &w, nullptr);
         cairo_set_source_rgb(cr_, 0.4, 0.4, 0.4);
@@ -222,6 +231,7 @@ private:
     }
 
     cairo_t* cr_;
+    ContextPtr context_;
     TextBlock title_;
     std::vector<TextBlock> identity_;
     Row header_;

@@ -1,5 +1,7 @@
 #include "tables/Csv.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace telvari::tables {
@@ -90,7 +92,8 @@ void appendRecord(std::string& out, std::span<const std::string> fields, char se
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) out += separator;
         const std::string& f = fields[i];
-        const bool quote = f.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string::npos ||
+        const bool quote = std::any_of(f.begin(), f.end(),
+                                       [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; }) ||
                            (!f.empty() && (f.front() == ' ' || f.back() == ' ' || f.front() == '\t' || f.back() == '\t'));
         if (!quote) {
             out += f;
