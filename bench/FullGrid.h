@@ -13,6 +13,7 @@ public:
     void error(QWidget*, const QString&) override {}
     void warning(QWidget*, const QString&) override {}
     bool confirm(QWidget*, const QString&) override { return true; }
+    void information(QWidget*, const QString&) override {}
 };
 
 // `rows` includes the header row; column 1 is a check box, ticked on every other row.
