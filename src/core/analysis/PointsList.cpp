@@ -10,6 +10,7 @@
 #include "tables/Csv.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 namespace telvari::analysis {

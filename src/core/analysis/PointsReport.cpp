@@ -173,7 +173,7 @@ private:
     // Rows go whole onto a page when they fit on one; a taller row is carried on line by line.
     void putRow(const Row& r) {
         const double full = kBottom - kTop - header_.height();
-        if (y_ + r.height() > kBottom && !r.header && (r.height() <= full || !fitsFirstLine(r, 0))) newPage();
+        if (y_ + r.height() > kBottom && !r.header && (r.height() <= full || !fitsFirstLine(r))) newPage();
         const double content = r.height() - 2 * kPad;
         for (double from = 0;;) {
             from = putSegment(r, from, kBottom - y_);
@@ -183,9 +183,9 @@ private:
     }
 
     // Whether the first line of every cell fits below y_.
-    bool fitsFirstLine(const Row& r, double from) const {
+    bool fitsFirstLine(const Row& r) const {
         for (const TextBlock& c : r.cells)
-            if (!c.lines.empty() && c.lines.front().bottom - from + 2 * kPad > kBottom - y_) return false;
+            if (!c.lines.empty() && c.lines.front().bottom + 2 * kPad > kBottom - y_) return false;
         return true;
     }
 
