@@ -3,11 +3,13 @@
 #include "history/ProjectDiff.h"
 #include "i18n/TextTable.h"
 #include "image/BankCompiler.h"
+#include "image/ImageLayout.h"
 #include "tables/ProjectTables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace telvari::history {
@@ -239,12 +241,47 @@ TEST(ProjectDiff, ProjectAgainstImageInEitherOrder) {
     EXPECT_THAT(result.differences, testing::Contains(Difference{"bank.bin", "functions", 1, "function", "Toggle", ""}));
 }
 
+TEST(ProjectDiff, TwoImagesAndADamagedOne) {
+    TempDir dir;
+    edit(dir / "p", kBase);
+    telvari::image::BankCompiler compiler;
+    ASSERT_TRUE(compiler.Build_Bank(dir / "p"));
+    ASSERT_TRUE(compiler.saveTo(dir / "a.bin"));
+    EXPECT_THAT(diffPaths(dir / "a.bin", dir / "a.bin").differences, IsEmpty());
+
+    // A byte of the device name changed in transit, the checksum left as it was.
+    std::string bytes = readBytes(dir / "a.bin");
+    const auto decoded = [&] {
+        telvari::image::DecodedImage d;
+        EXPECT_TRUE(telvari::image::decodeImage(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, d));
+        return d;
+    };
+    const telvari::image::DecodedImage before = decoded();
+    const auto name = std::find_if(before.general.begin(), before.general.end(),
+                                   [](const auto& f) { return f.name == "device_name"; });
+    ASSERT_NE(name, before.general.end());
+    bytes[telvari::image::kGeneralOffset + name->offset] = 'X';
+    writeBytes(dir / "damaged.bin", bytes);
+
+    const auto result = diffPaths(dir / "p", dir / "damaged.bin");
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_THAT(result.differences,
+                ElementsAre(testing::Field(&Difference::column, "device_name"),
+                            Difference{"bank.bin", "general", 0, "checksum_holds", "yes", "no"}));
+}
+
 TEST(ProjectDiff, RefusesWhatCannotBeReadOrCompared) {
     TempDir dir;
     edit(dir / "p", kBase);
     copyProject(dir / "p", dir / "broken");
     writeBytes(dir / "broken" / kModbus, "<ModbusTCPM_SetAccess><Modbus_Read>");
     writeBytes(dir / "short.bin", "too short");
+    telvari::image::BankCompiler compiler;
+    ASSERT_TRUE(compiler.Build_Bank(dir / "p"));
+    ASSERT_TRUE(compiler.saveTo(dir / "p.bin"));
+    copyProject(dir / "p", dir / "dali-broken");
+    writeBytes(dir / "dali-broken" / kRules, "<DALI2_Access>");
     writeBytes(dir / "notes.txt", "x");
     const fs::path rules = dir / "p" / kRules, modbus = dir / "p" / kModbus;
 
@@ -260,6 +297,7 @@ TEST(ProjectDiff, RefusesWhatCannotBeReadOrCompared) {
         {dir / "notes.txt", dir / "notes.txt", "neither a project folder"},
         {dir / "p", dir / "broken", "not well-formed"},
         {dir / "p", dir / "short.bin", "10496 bytes"},
+        {dir / "p.bin", dir / "dali-broken", "cannot be compiled into a configuration image:\n"},
     };
     for (const auto& c : cases) {
         const auto result = diffPaths(c.a, c.b);

@@ -311,6 +311,10 @@ std::vector<Difference> diffImages(const image::DecodedImage& a, const image::De
         const std::string oldValue = generalValue(a.general[k]), newValue = generalValue(b.general[k]);
         if (oldValue != newValue) out.push_back({file, "general", 0, a.general[k].name, oldValue, newValue});
     }
+    // A damaged image can keep every field it was compared on; its checksum tells.
+    if (a.checksumHolds() != b.checksumHolds())
+        out.push_back({file, "general", 0, "checksum_holds", a.checksumHolds() ? "yes" : "no",
+                       b.checksumHolds() ? "yes" : "no"});
     diffSlots(file, "rules", a.rules, b.rules, 1, &ruleFields, out);
     diffSlots(file, "functions", a.functions, b.functions, 0, &functionFields, out);
     for (std::size_t c = 0; c < a.channels.size(); ++c)

@@ -41,7 +41,8 @@ struct DiffResult {
 // leaves them) gives its non-empty cells against ""; so does every value of a page file
 // present on one side only. A project against an image compares the image the project
 // compiles to: rules by slot (row slot + 1), functions by number, the general block and the
-// channel table by field.
+// channel table by field, and whether the general block's checksum holds where one side's
+// does not.
 DiffResult diffPaths(const std::filesystem::path& a, const std::filesystem::path& b);
 DiffResult diffPaths(const std::filesystem::path& a, const std::filesystem::path& b, const TextTable& texts);
 
