@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace telvari::history {
@@ -23,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using tables::PageGrid;
 
-constexpr std::string_view kImageName = "bank.bin";
 constexpr std::string_view kHistoryFolder = ".history";
 
 // A failure of the diff: what went wrong, and the reader's or compiler's reason behind it.

@@ -15,7 +15,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool realCheckBox(const Grid& grid, int col) { return grid.editor(col) == CellEditor::CheckBox; }
 
-
 std::optional<bool> yesNo(std::string_view value) {
     const std::string v = upperTrimmed(value);
     if (v == "Y" || v == "1" || v == "TRUE" || v == "YES") return true;

@@ -26,8 +26,8 @@ struct GridTable {
     std::vector<Cell> blank;
 };
 
-// The text a cell has in a table file (and in its page's file): a real check box is "Y" or
-// "N". The view lives as long as the cell's text.
+// The text a cell has in a table file: a real check box is "Y" or "N". The view lives as
+// long as the cell's text.
 std::string_view fileValue(const Grid& grid, const Cell& cell, int col);
 
 // Whether row `row` holds in every column what the blank row holds.
