@@ -24,6 +24,8 @@ Command addImportEdeCommand(CLI::App& app);
 // `telvari-cli table list|export|import`: grids to and from CSV files.
 Command addTableCommand(CLI::App& app);
 Command addVerifyCommand(CLI::App& app);
+// `telvari-cli diff A B [--json]`: what differs between two versions of a project.
+Command addDiffCommand(CLI::App& app);
 
 // `telvari-cli export KIND PROJECT_DIR -o FILE`, one subcommand per kind of file.
 Command addExportEdsCommand(CLI::App& app);
