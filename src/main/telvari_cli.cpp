@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         cli::addImportEdeCommand(app),
         cli::addTableCommand(app),
         cli::addVerifyCommand(app),
+        cli::addDiffCommand(app),
         cli::addReportCommand(app),
     };
 
@@ -31,9 +32,10 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
-        // The table and report commands promise exit 2 for a usage error, as scripts test for it.
-        const bool usage2 = argc > 1 && (std::string_view(argv[1]) == "table" || std::string_view(argv[1]) == "report");
-        return code != 0 && usage2 ? 2 : code;
+        // The table, diff and report commands promise exit 2 for a usage error, as scripts test for it.
+        const bool promisesTwo = argc > 1 && (std::string_view(argv[1]) == "table" || std::string_view(argv[1]) == "diff" ||
+                                              std::string_view(argv[1]) == "report");
+        return code != 0 && promisesTwo ? 2 : code;
     }
     for (const cli::Command& c : commands)
         if (c.sub->parsed()) return c.run();

@@ -24,6 +24,8 @@ Command addImportEdeCommand(CLI::App& app);
 // `telvari-cli table list|export|import`: grids to and from CSV files.
 Command addTableCommand(CLI::App& app);
 Command addVerifyCommand(CLI::App& app);
+// `telvari-cli diff A B [--json]`: what differs between two versions of a project.
+Command addDiffCommand(CLI::App& app);
 // `telvari-cli report PROJECT -o FILE`: the points list of a project.
 Command addReportCommand(CLI::App& app);
 
