@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
             const std::string bytes = analysis::renderReport(list, f.format, texts);
             if (f.format == analysis::ReportFormat::Pdf) pdfBytes = bytes.size();
         });
-        row(std::string("points list read and written as ") + f.name + " (full project)", read + ms, load, runs);
+        row(std::string("points list read and rendered as ") + f.name + " (full project)", read + ms, load, runs);
     }
     std::printf("PDF: %zu bytes\n", pdfBytes);
     std::filesystem::remove_all(program);
