@@ -119,6 +119,7 @@ private slots:
         f.clickMain("Btn_Chains");
         ChainsView* view = f.app->mainWindow().chainsView();
         QVERIFY(view && view->isVisible());
+        QCOMPARE(view->windowTitle(), QStringLiteral("Function Chains - Plant"));
         QTreeWidget& tree = view->tree();
         QCOMPARE(treeLines(tree), (QStringList{"Rule 1", "  1 hall", "  2 stairs",                        //
                                                "Rule 3", "  3 up", "  4 down", "  Loop: back to function 3", //

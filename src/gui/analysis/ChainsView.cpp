@@ -80,13 +80,14 @@ void ChainsView::refresh() {
 
     tree_->clear();
     error_->hide();
+    const TextTable& t = shell_.texts;
+    setWindowTitle(qs(t[kChainsTitle]) + QStringLiteral(" - ") + qs(shell_.settings.projectName));
     if (!shell_.projectOpen()) return;
     const analysis::ChainsResult result = analysis::functionChains(shell_.projectFolder);
     if (!result.error.empty()) {
         error_->setText(qs(result.error));
         error_->show();
     }
-    const TextTable& t = shell_.texts;
     const analysis::FunctionChains& chains = result.chains;
     for (const analysis::RuleChain& rule : chains.rules) {
         QTreeWidgetItem* r = item(tree_->invisibleRootItem(), qs(formatArgs(t[kRule], std::array{std::to_string(rule.rule)})),
@@ -126,7 +127,6 @@ void ChainsView::refresh() {
 
 void ChainsView::Set_Lang() {
     const TextTable& t = shell_.texts;
-    setWindowTitle(qs(t[kChainsTitle]) + QStringLiteral(" - ") + qs(shell_.settings.projectName));
     tree_->setHeaderLabels({qs(t[kChainsHeader])});
     hint_->setText(qs(t[kChainsOpenHint]));
     if (isVisible()) refresh();

@@ -306,7 +306,6 @@ void TFTelvarieFirmWare::Show_Chains() {
         return;
     }
     if (!chains_) chains_ = new ChainsView(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
-    chains_->Set_Lang(); // the title names the project
     chains_->refresh();
     bringUp(chains_);
 }
