@@ -83,22 +83,21 @@ DataMap dataMap(std::string file, std::string grid, const Layout& layout) {
     return map;
 }
 
-std::vector<DataMap> projectMaps(const fs::path& projectFolder) {
-    std::vector<DataMap> maps;
+ProjectMaps projectMaps(const fs::path& projectFolder) {
+    ProjectMaps out;
     pugi::xml_document doc;
     bool present = false;
-    if (xml::loadIfPresent(doc, projectFolder / dali::kRulesFile, present)) {
-        // A file without its root lays out no rules, as the compiler reads it.
-        const pugi::xml_node rules = xml::rootNamed(doc, dali::kRulesRoot).child(dali::kRulesSection);
-        maps.push_back(dataMap(dali::kRulesFile, dali::kRulesSection, daliLayout(rules)));
-    }
+    out.rulesRead = xml::loadIfPresent(doc, projectFolder / dali::kRulesFile, present);
+    const pugi::xml_node root = xml::rootNamed(doc, dali::kRulesRoot);
+    if (present && out.rulesRead && !root) out.rulesRead = Status::failure(msg::kNoElement, {dali::kRulesFile, dali::kRulesRoot});
+    out.maps.push_back(dataMap(dali::kRulesFile, dali::kRulesSection, daliLayout(root.child(dali::kRulesSection))));
     readTablePages(projectFolder, [&](const CheckedFile& file) {
         for (std::size_t g = 0; g < file.page->gridCount(); ++g) {
             const Layout layout = tableLayout(*file.page, g);
-            if (layout.size > 0) maps.push_back(dataMap(file.fileName, sectionOf(file, static_cast<int>(g)), layout));
+            if (layout.size > 0) out.maps.push_back(dataMap(file.fileName, sectionOf(file, static_cast<int>(g)), layout));
         }
     });
-    return maps;
+    return out;
 }
 
 } // namespace telvari::analysis

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -72,8 +74,13 @@ struct DataMap {
 DataMap dataMap(std::string file, std::string grid, const Layout& layout);
 
 // Every map of the project in the folder: the DALI data array first (empty without a rules
-// file, left out when that file is not well-formed), then one per grid of each table page
-// whose file is there and whose grid maps bytes, in the order of the pages.
-std::vector<DataMap> projectMaps(const std::filesystem::path& projectFolder);
+// file), then one per grid of each table page whose file is there and whose grid maps bytes,
+// in the order of the pages. A rules file that cannot be read sets `rulesRead` and lays out
+// what could be read.
+struct ProjectMaps {
+    std::vector<DataMap> maps;
+    Status rulesRead;
+};
+ProjectMaps projectMaps(const std::filesystem::path& projectFolder);
 
 } // namespace telvari::analysis
