@@ -17,7 +17,7 @@ namespace telvari::analysis {
 namespace fs = std::filesystem;
 
 Layout daliLayout(pugi::xml_node rulesSection) {
-    Layout out{dali::kMaxPosition + 1, {}};
+    Layout out{dali::kMaxPosition + 1, {}, dali::RulePosition};
     int row = 0;
     xml::forEachElement(rulesSection, [&](pugi::xml_node e) {
         const int r = ++row;
@@ -36,7 +36,7 @@ Layout daliLayout(pugi::xml_node rulesSection) {
 
 Layout tableLayout(const variants::TablePage& page, std::size_t g) {
     const Area area = areaOf(page, g);
-    Layout out{area.size, {}};
+    Layout out{area.size, {}, area.positionColumn};
     if (area.size <= 0) return out;
     const auto columns = page.gridDef(g).columns;
     const auto mnemonic = std::find_if(columns.begin(), columns.end(),
@@ -54,7 +54,7 @@ Layout tableLayout(const variants::TablePage& page, std::size_t g) {
 }
 
 DataMap dataMap(std::string file, std::string grid, const Layout& layout) {
-    DataMap map{std::move(file), std::move(grid), layout.size, {}, {}, {}};
+    DataMap map{std::move(file), std::move(grid), layout.size, layout.positionColumn, {}, {}, {}};
     const int size = std::max(layout.size, 0);
     // The rows on each byte of the area, ascending as the layout gives them.
     std::vector<std::vector<int>> on(static_cast<std::size_t>(size));

@@ -29,6 +29,7 @@ struct RowBytes {
 struct Layout {
     int size = 0;
     std::vector<RowBytes> rows;
+    int positionColumn = -1; // the column that names a row's first byte, where one does
 };
 
 // The enabled DALI access rules of a rules section as the image compiler reads them (every
@@ -66,6 +67,7 @@ struct DataMap {
     std::string file; // the project file
     std::string grid; // the section of rows, as the file spells it
     int size = 0;
+    int positionColumn = -1;          // as in the layout
     std::vector<MapUse> used;         // by first byte, then row; a use may reach past the area
     std::vector<MapOverlap> overlaps; // by first byte, within the area
     std::vector<MapRange> free;       // by first byte, within the area

@@ -55,6 +55,8 @@ constexpr TextRange kInUse[] = {
     {10250, 10261, "project problems"},
     // The problem panel and the Check Project button below the main window's steps.
     {10262, 10277, "problem panel"},
+    // The Map button below the main window's steps and the data-array map window.
+    {10350, 10360, "data-array map"},
     // Export Table and Import Table on the context menu of every grid, the import report.
     {10400, 10408, "table export and import, import report"},
     {10410, 10415, "import report: reasons a line is not taken"},

@@ -5,6 +5,7 @@
 #include "app/Shell.h"
 #include "app/VersionCheck.h"
 #include "app/VersionQuery.h"
+#include "analysis/MapWindow.h"
 #include "analysis/ProblemPage.h"
 #include "analysis/ProblemPanel.h"
 #include "common/Look.h"
@@ -40,6 +41,8 @@ constexpr int kStepButtonHeight = 36;
 constexpr int kUpdateLinkWidth = 294;
 constexpr int kCheckProjectText = 10262;
 constexpr int kCheckProjectHint = 10263;
+constexpr int kMapText = 10350;
+constexpr int kMapHint = 10351;
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
@@ -126,6 +129,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     paintSilver(Shape1);
     toolRow_ = new ToolRow(this);
     Btn_CheckProject = addToolButton("Btn_CheckProject", kCheckProjectText, kCheckProjectHint, [this] { Check_Project(); });
+    Btn_Map = addToolButton("Btn_Map", kMapText, kMapHint, [this] { Show_Map(); });
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -263,6 +267,7 @@ void TFTelvarieFirmWare::Open_Project() {
 void TFTelvarieFirmWare::Change_Language() {
     for (LanguageForm* form : forms_.languageForms) form->Set_Lang();
     if (problems_) problems_->Set_Lang();
+    if (map_) map_->Set_Lang();
 }
 
 // A page closed with OK has saved its file: an open problem list follows.
@@ -272,6 +277,7 @@ void TFTelvarieFirmWare::showModal(QDialog* dialog) {
 
 void TFTelvarieFirmWare::refreshProblems() {
     if (problems_ && problems_->isVisible()) problems_->refresh();
+    if (map_ && map_->isVisible()) map_->refresh();
 }
 
 void TFTelvarieFirmWare::Check_Project() {
@@ -284,6 +290,18 @@ void TFTelvarieFirmWare::Check_Project() {
     problems_->show();
     problems_->raise();
     problems_->activateWindow();
+}
+
+void TFTelvarieFirmWare::Show_Map() {
+    if (!shell_.projectOpen()) {
+        prompter_.error(this, qs(shell_.texts[18]));
+        return;
+    }
+    if (!map_) map_ = new MapWindow(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
+    map_->refresh();
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
 }
 
 void TFTelvarieFirmWare::openProblem(const analysis::Problem& problem) {

@@ -27,6 +27,7 @@ struct Problem;
 namespace telvari::gui {
 
 class Prompter;
+class MapWindow;
 class ProblemPage;
 class ProblemPanel;
 class TFBoot;
@@ -86,6 +87,10 @@ public:
     void openProblem(const analysis::Problem& problem);
     // The problem panel, once Check Project has made it.
     ProblemPanel* problemPanel() const { return problems_; }
+    // Opens the data-array maps of the open project, read afresh.
+    void Show_Map();
+    // The map window, once Show_Map has made it.
+    MapWindow* mapWindow() const { return map_; }
     void L_TarvixClick();
     // The periodic version check, and the link it shows when a newer version exists.
     void Timer_UpdateTimer();
@@ -104,7 +109,7 @@ private:
     QDialog* variantPage(const QAbstractButton* button) const;
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
-    // Checks the project again for an open problem panel.
+    // Checks the project again for an open problem panel, and reads an open map again.
     void refreshProblems();
     void enableUpdateTimer(bool enabled);
 
@@ -136,6 +141,8 @@ private:
     ToolRow* toolRow_;
     QPushButton* Btn_CheckProject;
     ProblemPanel* problems_ = nullptr;
+    QPushButton* Btn_Map;
+    MapWindow* map_ = nullptr;
     QTimer* Timer_Update;
     VersionQuery* HTTP1;
 };
