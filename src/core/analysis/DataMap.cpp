@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace telvari::analysis {
 
@@ -55,9 +56,12 @@ Layout tableLayout(const variants::TablePage& page, std::size_t g) {
 
 DataMap dataMap(std::string file, std::string grid, const Layout& layout) {
     DataMap map{std::move(file), std::move(grid), layout.size, layout.positionColumn, {}, {}, {}};
-    const int size = std::max(layout.size, 0);
-    // The rows on each byte of the area, ascending as the layout gives them.
-    std::vector<std::vector<int>> on(static_cast<std::size_t>(size));
+    const std::size_t size = static_cast<std::size_t>(std::max(layout.size, 0));
+    // The rows on each byte of the area, ascending as the layout gives them: byte b's rows
+    // are rows[first[b]] to rows[first[b + 1]] - 1.
+    std::vector<int> first(size + 1, 0), rows;
+    std::vector<std::vector<int>> bytesOf;
+    bytesOf.reserve(layout.rows.size());
     for (const RowBytes& rule : layout.rows) {
         std::vector<int> bytes = rule.bytes;
         std::sort(bytes.begin(), bytes.end());
@@ -65,19 +69,31 @@ DataMap dataMap(std::string file, std::string grid, const Layout& layout) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (i == 0 || bytes[i] != bytes[i - 1] + 1) map.used.push_back({bytes[i], bytes[i], rule.row, rule.mnemonic});
             map.used.back().to = bytes[i];
-            if (bytes[i] < size) on[static_cast<std::size_t>(bytes[i])].push_back(rule.row);
+            if (static_cast<std::size_t>(bytes[i]) < size) ++first[static_cast<std::size_t>(bytes[i]) + 1];
         }
+        bytesOf.push_back(std::move(bytes));
     }
     std::stable_sort(map.used.begin(), map.used.end(), [](const MapUse& a, const MapUse& b) { return a.from < b.from; });
-    for (int b = 0; b < size; ++b) {
-        const std::vector<int>& rows = on[static_cast<std::size_t>(b)];
-        const bool joins = b > 0 && rows == on[static_cast<std::size_t>(b - 1)];
-        if (rows.empty()) {
-            if (joins) map.free.back().to = b;
-            else map.free.push_back({b, b});
-        } else if (rows.size() > 1) {
-            if (joins) map.overlaps.back().to = b;
-            else map.overlaps.push_back({b, b, rows});
+    for (std::size_t b = 0; b < size; ++b) first[b + 1] += first[b];
+    rows.resize(static_cast<std::size_t>(first[size]));
+    std::vector<int> filled(first.begin(), first.end() - 1);
+    for (std::size_t k = 0; k < layout.rows.size(); ++k)
+        for (int b : bytesOf[k])
+            if (static_cast<std::size_t>(b) < size) rows[static_cast<std::size_t>(filled[static_cast<std::size_t>(b)]++)] = layout.rows[k].row;
+
+    const auto on = [&](std::size_t b) {
+        return std::span<const int>(rows.data() + first[b], static_cast<std::size_t>(first[b + 1] - first[b]));
+    };
+    for (std::size_t b = 0; b < size; ++b) {
+        const std::span<const int> here = on(b);
+        const bool joins = b > 0 && std::ranges::equal(here, on(b - 1));
+        const int at = static_cast<int>(b);
+        if (here.empty()) {
+            if (joins) map.free.back().to = at;
+            else map.free.push_back({at, at});
+        } else if (here.size() > 1) {
+            if (joins) map.overlaps.back().to = at;
+            else map.overlaps.push_back({at, at, std::vector<int>(here.begin(), here.end())});
         }
     }
     return map;

@@ -165,9 +165,12 @@ void MapView::paintEvent(QPaintEvent* event) {
                 p.drawLine(cell.topLeft() + QPoint(3, 3), cell.bottomRight() - QPoint(3, 3));
                 p.drawLine(cell.topRight() + QPoint(-3, 3), cell.bottomLeft() + QPoint(3, -3));
             } else if (position == u.from || position % kPerLine == 0) {
-                // The rule's row where its run starts on a line, as far as it fits.
-                p.setPen(Qt::black);
-                p.drawText(cell, Qt::AlignCenter, QString::number(u.row));
+                // The rule's row where its run starts on a line, where it fits in the cell.
+                const QString row = QString::number(u.row);
+                if (p.fontMetrics().horizontalAdvance(row) <= kCell - 2) {
+                    p.setPen(Qt::black);
+                    p.drawText(cell, Qt::AlignCenter, row);
+                }
             }
         }
     }
