@@ -55,6 +55,17 @@ QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph g
     return button;
 }
 
+// A view over the open project that stays beside the main window: made on first use, filled
+// afresh and brought to the front.
+template <typename View, typename Opener>
+void showBeside(View*& view, Shell& shell, QWidget* parent, Opener openAt) {
+    if (!view) view = new View(shell, std::move(openAt), parent);
+    view->refresh();
+    view->show();
+    view->raise();
+    view->activateWindow();
+}
+
 // A silver frame line without a style sheet.
 void paintSilver(QFrame* frame) {
     QPalette palette = frame->palette();
@@ -281,27 +292,13 @@ void TFTelvarieFirmWare::refreshProblems() {
 }
 
 void TFTelvarieFirmWare::Check_Project() {
-    if (!shell_.projectOpen()) {
-        prompter_.error(this, qs(shell_.texts[18]));
-        return;
-    }
-    if (!problems_) problems_ = new ProblemPanel(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
-    problems_->refresh();
-    problems_->show();
-    problems_->raise();
-    problems_->activateWindow();
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(shell_.texts[18]));
+    showBeside(problems_, shell_, this, [this](const analysis::Problem& p) { openProblem(p); });
 }
 
 void TFTelvarieFirmWare::Show_Map() {
-    if (!shell_.projectOpen()) {
-        prompter_.error(this, qs(shell_.texts[18]));
-        return;
-    }
-    if (!map_) map_ = new MapWindow(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
-    map_->refresh();
-    map_->show();
-    map_->raise();
-    map_->activateWindow();
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(shell_.texts[18]));
+    showBeside(map_, shell_, this, [this](const analysis::Problem& p) { openProblem(p); });
 }
 
 void TFTelvarieFirmWare::openProblem(const analysis::Problem& problem) {
