@@ -259,6 +259,7 @@ void MapWindow::setTexts() {
     const TextTable& t = shell_.texts;
     setWindowTitle(say(t, kTitleText, {shell_.settings.projectName}));
     chooser_->setAccessibleName(qs(t[kMapText]));
+    view_->setAccessibleName(windowTitle());
     hint_->setText(qs(t[kHintText]));
     QString summary;
     if (!rulesRead_) summary = qs(rulesRead_.text(t)) + QLatin1Char('\n');
