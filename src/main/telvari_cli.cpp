@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         cli::addTextsCommand(app),
         cli::addCheckCommand(app),
         cli::addChainsCommand(app),
+        cli::addMapCommand(app),
         cli::addBuildCommand(app),
         cli::addInspectCommand(app),
         cli::addUpdateCommand(app),

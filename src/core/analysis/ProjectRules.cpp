@@ -1,22 +1,17 @@
 #include "analysis/ProjectRules.h"
 
 #include "analysis/Chains.h"
-
+#include "analysis/DataArea.h"
+#include "analysis/DataMap.h"
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/Xml.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/dali/DaliLists.h"
 #include "pages/variants/BACnetAccess.h"
-#include "pages/variants/CanFrames.h"
 #include "pages/variants/CanopenPdo.h"
-#include "pages/variants/CanopenSdo.h"
-#include "pages/variants/KnxAccess.h"
-#include "pages/variants/ModbusTcpMaster.h"
-#include "pages/variants/SnmpTrap.h"
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 namespace telvari::analysis {
@@ -56,102 +51,6 @@ Problem problem(std::string file, std::string_view code, Severity severity, std:
 
 // ---- table pages ----
 
-// The bytes of its area that a row takes, as the page's check reads its cells: nothing
-// where a cell it needs is no number.
-using Claim = std::vector<int>;
-
-struct Area {
-    int size = 0;
-    std::function<Claim(const variants::TablePage&, std::size_t g, int r)> claim;
-    // The column whose number is the first byte a row takes, where one column names it.
-    int positionColumn = -1;
-};
-
-// Bytes first to last; no area is larger than the cap, which keeps a wild value small.
-Claim byteRun(int first, int last) {
-    constexpr int kCap = 4096;
-    Claim out;
-    for (int b = std::max(first, 0); b <= std::min(last, kCap); ++b) out.push_back(b);
-    return out;
-}
-
-// Cells each naming one byte, the first `count` of them.
-Claim cellsNamingBytes(const Grid& grid, int r, int firstColumn, int count) {
-    Claim out;
-    for (int k = 0; k < count; ++k)
-        if (const std::optional<int> b = strToInt(trimmed(grid.text(r, firstColumn + k)))) out.push_back(*b);
-    return out;
-}
-
-// The area of grid g of a table page; size 0 where the page maps no bytes.
-Area areaOf(const TablePage& page, std::size_t g) {
-    using namespace variants;
-    switch (page.definition().file) {
-    case ProjectFile::KnxSetAccess:
-        return {KnxAccess::Max_Num_Byte, [](const TablePage& p, std::size_t, int r) {
-                    const std::optional<int> position = strToInt(p.grid(0).text(r, KnxAccess::Position));
-                    if (!position || !strToInt(p.grid(0).text(r, KnxAccess::Length))) return Claim{};
-                    return byteRun(*position, KnxAccess::endOf(p.grid(0), r) - 1);
-                },
-                KnxAccess::Position};
-    case ProjectFile::CanRecFrames:
-    case ProjectFile::CanSendFrames:
-        return {static_cast<const CanFrames&>(page).MAX_Byte(), [](const TablePage& p, std::size_t, int r) {
-                    const auto& frames = static_cast<const CanFrames&>(p);
-                    const int dimension = std::clamp(strToIntDef(p.grid(0).text(r, CanFrames::Dimension), 0), 0, 8);
-                    return cellsNamingBytes(p.grid(0), r, frames.firstByteColumn(), dimension);
-                }};
-    case ProjectFile::PdoCanopen:
-        return {g == CanopenPdo::Receive ? CanopenPdo::NByte_IN : CanopenPdo::NByte_OUT,
-                [](const TablePage& p, std::size_t g, int r) {
-                    const int dimension = std::clamp(strToIntDef(p.grid(g).text(r, CanopenPdo::RxDimension), 0), 0, 8);
-                    return cellsNamingBytes(p.grid(g), r, CanopenPdo::RxAddB1, dimension);
-                }};
-    case ProjectFile::SdoClientCanopen:
-    case ProjectFile::SdoServerCanopen: {
-        const bool client = page.definition().file == ProjectFile::SdoClientCanopen;
-        // The address bytes follow N Byte, which follows Index and SubIndex.
-        const int index = client ? int{CanopenSdo::ClIndex} : int{CanopenSdo::SvIndex};
-        const int firstByte = client ? (g == CanopenSdo::Read ? int{CanopenSdo::ClAddByte1} : int{CanopenSdo::CwAddByte1})
-                                     : int{CanopenSdo::SvAddByte1};
-        return {(g == CanopenSdo::Read ? CanopenSdo::NByte_IN : CanopenSdo::NByte_OUT) + 1,
-                [index, firstByte](const TablePage& p, std::size_t g, int r) {
-                    const int nByte = std::clamp(strToIntDef(p.grid(g).text(r, index + 2), 0), 0, 4);
-                    return cellsNamingBytes(p.grid(g), r, firstByte, nByte);
-                }};
-    }
-    case ProjectFile::ModbusTcpMasterSetAccess:
-        return {g == ModbusTcpMaster::Read ? ModbusTcpMaster::NByte_IN : ModbusTcpMaster::NByte_OUT,
-                [](const TablePage& p, std::size_t g, int r) {
-                    const bool read = g == ModbusTcpMaster::Read;
-                    const int positionColumn = read ? int{ModbusTcpMaster::RdPosition} : int{ModbusTcpMaster::WrPosition};
-                    const std::optional<int> position = strToInt(p.grid(g).text(r, positionColumn));
-                    if (!position || !strToInt(p.grid(g).text(r, ModbusTcpMaster::RdNPoint))) return Claim{};
-                    return byteRun(*position, ModbusTcpMaster::lastByte(p.grid(g), r, read));
-                },
-                g == ModbusTcpMaster::Read ? int{ModbusTcpMaster::RdPosition} : int{ModbusTcpMaster::WrPosition}};
-    case ProjectFile::SnmpTrap:
-        return {g == SnmpTrap::Read ? SnmpTrap::NByte_IN : SnmpTrap::NByte_OUT, [](const TablePage& p, std::size_t g, int r) {
-                    const bool read = g == SnmpTrap::Read;
-                    const Grid& cells = p.grid(g);
-                    const std::optional<int> position =
-                        strToInt(trimmed(cells.text(r, read ? int{SnmpTrap::RdPosition} : int{SnmpTrap::WrPosition})));
-                    const std::optional<int> count =
-                        strToInt(cells.text(r, read ? int{SnmpTrap::RdNumBits} : int{SnmpTrap::WrNumBits}));
-                    if (!position || !count || *count < 1) return Claim{};
-                    // An integer takes NumBits bits from its Bit on; a string NumBits bytes.
-                    if (equalsIgnoringCase(cells.text(r, read ? int{SnmpTrap::RdType} : int{SnmpTrap::WrType}), "INT")) {
-                        const int bit = strToIntDef(trimmed(cells.text(r, read ? int{SnmpTrap::RdBit} : int{SnmpTrap::WrBit})), 0);
-                        return byteRun(*position, *position + (bit + *count - 1) / 8);
-                    }
-                    return byteRun(*position, *position + *count - 1);
-                },
-                g == SnmpTrap::Read ? int{SnmpTrap::RdPosition} : int{SnmpTrap::WrPosition}};
-    default:
-        return {};
-    }
-}
-
 // The name of grid g in messages: its tab, or the page.
 std::string gridName(const TablePage& page, std::size_t g, const TextTable& texts) {
     const int tab = page.gridDef(g).tabText;
@@ -160,18 +59,19 @@ std::string gridName(const TablePage& page, std::size_t g, const TextTable& text
 
 void overlaps(const CheckedFile& file, std::size_t g, const TextTable& texts, std::vector<Problem>& out) {
     const TablePage& page = *file.page;
-    const Area area = areaOf(page, g);
-    if (area.size <= 0) return;
+    const Layout layout = tableLayout(page, g);
+    if (layout.size <= 0) return;
     // A row the page's check refused claims nothing: its bytes are not known, and it is named.
     std::set<int> refused;
     for (const Finding& f : file.findings)
         if (f.grid == static_cast<int>(g)) refused.insert(f.row);
-    std::vector<int> owner(static_cast<std::size_t>(area.size), 0);
-    for (int r = 1, end = page.listEnd(g); r < end; ++r) {
-        if (!page.switchedOn(g, r) || refused.count(r)) continue;
+    std::vector<int> owner(static_cast<std::size_t>(layout.size), 0);
+    for (const RowBytes& rowBytes : layout.rows) {
+        const int r = rowBytes.row;
+        if (refused.count(r)) continue;
         std::set<int> named; // the rows this one was found to share a byte with
-        for (int b : area.claim(page, g, r)) {
-            if (b < 0 || b >= area.size) continue; // the page's check names bytes outside the area
+        for (int b : rowBytes.bytes) {
+            if (b >= layout.size) continue; // the page's check names bytes outside the area
             int& first = owner[static_cast<std::size_t>(b)];
             if (first == 0) {
                 first = r;
@@ -248,7 +148,10 @@ void daliRules(const std::string& fileName, pugi::xml_node root, const dali::Dal
         if (const char* a = dali::DaliAccess::fileAttribute(dali::DaliAccess::RulesGrid, column)) p.columnName = a;
         out.push_back(std::move(p));
     };
-    std::vector<int> owner(dali::kMaxPosition + 1, 0);
+    // The rules that take bytes, in row order, met as the walk below reaches their rows.
+    const Layout layout = daliLayout(root.child(dali::kRulesSection));
+    auto placed = layout.rows.begin();
+    std::vector<int> owner(static_cast<std::size_t>(layout.size), 0);
     int row = 0;
     xml::forEachElement(root.child(dali::kRulesSection), [&](pugi::xml_node e) {
         const int r = ++row;
@@ -271,16 +174,16 @@ void daliRules(const std::string& fileName, pugi::xml_node root, const dali::Dal
                     say(texts, text::kDeviceNotSelected, {num(r), num(channel)}));
         }
 
-        // A position that is missing or not a number of 0 or more does not count.
-        const int position = strToIntDef(e.attribute("Position").value(), -1);
-        if (position < 0 || position > dali::kMaxPosition) return; // the page's check names it
-        const int bytes = dali::ruleBytes(e.attribute("DeviceSensor").value(), e.attribute("NumBytes").value());
-        const int last = position + bytes - 1;
+        if (placed == layout.rows.end() || placed->row != r) return;
+        const std::vector<int>& bytes = (placed++)->bytes;
+        const int position = bytes.front(), last = bytes.back();
         if (last > dali::kMaxPosition)
             add(r, dali::RulePosition, code::kPositionBeyond, Severity::Error,
-                say(texts, text::kPositionBeyond, {num(r), num(position), num(bytes), num(last), num(dali::kMaxPosition)}));
+                say(texts, text::kPositionBeyond,
+                    {num(r), num(position), num(static_cast<long long>(bytes.size())), num(last), num(dali::kMaxPosition)}));
         int reported = 0;
-        for (int b = position; b <= std::min(last, dali::kMaxPosition); ++b) {
+        for (int b : bytes) {
+            if (b > dali::kMaxPosition) break;
             int& first = owner[static_cast<std::size_t>(b)];
             if (first == 0)
                 first = r;

@@ -55,6 +55,8 @@ constexpr TextRange kInUse[] = {
     {10250, 10261, "project problems"},
     // The problem panel and the Check Project button below the main window's steps.
     {10262, 10277, "problem panel"},
+    // The Map button below the main window's steps and the data-array map window.
+    {10350, 10360, "data-array map"},
     // The Report and Chains buttons below the main window's steps, the points list the Report
     // button saves in the user's language, and the chains view.
     {10375, 10399, "points list and function chains"},

@@ -58,8 +58,8 @@ void walkDali(const fs::path& folder, CheckRun::Mode mode, const Visit& f) {
 }
 
 // The table pages of the other variants: one file each, read and checked as the page does
-// once it has read what it needs of the project's other files.
-void walkTablePage(const VariantStep& step, const fs::path& folder, CheckRun::Mode mode, const Visit& f) {
+// once it has read what it needs of the project's other files; without a mode, only read.
+void walkTablePage(const VariantStep& step, const fs::path& folder, std::optional<CheckRun::Mode> mode, const Visit& f) {
     const std::unique_ptr<TablePage> page = step.page();
     const char* name = page->definition().fileName();
     const fs::path file = folder / name;
@@ -69,9 +69,11 @@ void walkTablePage(const VariantStep& step, const fs::path& folder, CheckRun::Mo
     page->readProject(files);
     CheckedFile out{name, page->load(file)};
     out.page = page.get();
-    CheckRun run(mode);
-    if (checks(mode, out.read)) page->check(run);
-    out.findings = run.take();
+    if (mode) {
+        CheckRun run(*mode);
+        if (checks(*mode, out.read)) page->check(run);
+        out.findings = run.take();
+    }
     f(out);
 }
 
@@ -82,6 +84,11 @@ void walkProject(const fs::path& projectFolder, CheckRun::Mode mode, const Visit
     walkDali(projectFolder, mode, f);
     for (const VariantStep& step : variants::variantSteps())
         if (step.page) walkTablePage(step, projectFolder, mode, f);
+}
+
+void readTablePages(const fs::path& projectFolder, const Visit& f) {
+    for (const VariantStep& step : variants::variantSteps())
+        if (step.page) walkTablePage(step, projectFolder, std::nullopt, f);
 }
 
 std::vector<PageProblem> checkProject(const fs::path& projectFolder, const TextTable& texts) {

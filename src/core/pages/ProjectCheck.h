@@ -48,4 +48,7 @@ struct CheckedFile {
 void walkProject(const std::filesystem::path& projectFolder, CheckRun::Mode mode,
                  const std::function<void(const CheckedFile&)>& f);
 
+// The table pages' files alone, each read as its page reads it and handed over unchecked.
+void readTablePages(const std::filesystem::path& projectFolder, const std::function<void(const CheckedFile&)>& f);
+
 } // namespace telvari

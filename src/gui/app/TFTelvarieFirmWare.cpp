@@ -8,6 +8,7 @@
 #include "analysis/ChainsView.h"
 #include "analysis/PointsList.h"
 #include "analysis/PointsReport.h"
+#include "analysis/MapWindow.h"
 #include "analysis/ProblemPage.h"
 #include "analysis/ProblemPanel.h"
 #include "common/Look.h"
@@ -44,6 +45,8 @@ constexpr int kStepButtonHeight = 36;
 constexpr int kUpdateLinkWidth = 294;
 constexpr int kCheckProjectText = 10262;
 constexpr int kCheckProjectHint = 10263;
+constexpr int kMapText = 10350;
+constexpr int kMapHint = 10351;
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
@@ -54,6 +57,17 @@ QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph g
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// A view over the open project that stays beside the main window: made on first use, filled
+// afresh and brought to the front.
+template <typename View, typename Opener>
+void showBeside(View*& view, Shell& shell, QWidget* parent, Opener openAt) {
+    if (!view) view = new View(shell, std::move(openAt), parent);
+    view->refresh();
+    view->show();
+    view->raise();
+    view->activateWindow();
 }
 
 // A silver frame line without a style sheet.
@@ -134,6 +148,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
                                [this] { Show_Chains(); });
     Btn_Report = addToolButton("Btn_Report", analysis::text::kReportButton, analysis::text::kReportHint,
                                [this] { Save_Report(); });
+    Btn_Map = addToolButton("Btn_Map", kMapText, kMapHint, [this] { Show_Map(); });
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -272,6 +287,7 @@ void TFTelvarieFirmWare::Change_Language() {
     for (LanguageForm* form : forms_.languageForms) form->Set_Lang();
     if (problems_) problems_->Set_Lang();
     if (chains_) chains_->Set_Lang();
+    if (map_) map_->Set_Lang();
 }
 
 // A page closed with OK has saved its file: an open problem list follows.
@@ -282,32 +298,22 @@ void TFTelvarieFirmWare::showModal(QDialog* dialog) {
 void TFTelvarieFirmWare::refreshProblems() {
     if (problems_ && problems_->isVisible()) problems_->refresh();
     if (chains_ && chains_->isVisible()) chains_->refresh();
-}
-
-void TFTelvarieFirmWare::bringUp(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (map_ && map_->isVisible()) map_->refresh();
 }
 
 void TFTelvarieFirmWare::Check_Project() {
-    if (!shell_.projectOpen()) {
-        prompter_.error(this, qs(shell_.texts[18]));
-        return;
-    }
-    if (!problems_) problems_ = new ProblemPanel(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
-    problems_->refresh();
-    bringUp(problems_);
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(shell_.texts[18]));
+    showBeside(problems_, shell_, this, [this](const analysis::Problem& p) { openProblem(p); });
+}
+
+void TFTelvarieFirmWare::Show_Map() {
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(shell_.texts[18]));
+    showBeside(map_, shell_, this, [this](const analysis::Problem& p) { openProblem(p); });
 }
 
 void TFTelvarieFirmWare::Show_Chains() {
-    if (!shell_.projectOpen()) {
-        prompter_.error(this, qs(shell_.texts[18]));
-        return;
-    }
-    if (!chains_) chains_ = new ChainsView(shell_, [this](const analysis::Problem& p) { openProblem(p); }, this);
-    chains_->refresh();
-    bringUp(chains_);
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(shell_.texts[18]));
+    showBeside(chains_, shell_, this, [this](const analysis::Problem& p) { openProblem(p); });
 }
 
 // The same document `telvari-cli report` writes, in the user's language; a name without an
@@ -315,10 +321,7 @@ void TFTelvarieFirmWare::Show_Chains() {
 void TFTelvarieFirmWare::Save_Report() {
     using namespace analysis::text;
     const TextTable& t = shell_.texts;
-    if (!shell_.projectOpen()) {
-        prompter_.error(this, qs(t[18]));
-        return;
-    }
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(t[18]));
     const QString filter = qs(t[kHtmlFiles]) + QStringLiteral(" (*.html);;") + qs(t[kCsvFiles]) +
                            QStringLiteral(" (*.csv);;") + qs(t[kPdfFiles]) + QStringLiteral(" (*.pdf)");
     QString file = prompter_.saveFileName(this, qs(shell_.projectFolder.string()),

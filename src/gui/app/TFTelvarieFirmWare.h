@@ -28,6 +28,7 @@ namespace telvari::gui {
 
 class Prompter;
 class ChainsView;
+class MapWindow;
 class ProblemPage;
 class ProblemPanel;
 class TFBoot;
@@ -93,6 +94,10 @@ public:
     void Show_Chains();
     // The chains view, once the Chains button has made it.
     ChainsView* chainsView() const { return chains_; }
+    // Opens the data-array maps of the open project, read afresh.
+    void Show_Map();
+    // The map window, once Show_Map has made it.
+    MapWindow* mapWindow() const { return map_; }
     void L_TarvixClick();
     // The periodic version check, and the link it shows when a newer version exists.
     void Timer_UpdateTimer();
@@ -111,10 +116,8 @@ private:
     QDialog* variantPage(const QAbstractButton* button) const;
     void showModal(QDialog* dialog);
     void setConfigurationLabel();
-    // Checks the project again for an open problem panel and chains view.
+    // Checks the project again for an open problem panel and chains view, and reads an open map again.
     void refreshProblems();
-    // Shows a window that stays open beside this one, in front.
-    static void bringUp(QWidget* window);
     void enableUpdateTimer(bool enabled);
 
     Shell& shell_;
@@ -148,6 +151,8 @@ private:
     QPushButton* Btn_Chains;
     ProblemPanel* problems_ = nullptr;
     ChainsView* chains_ = nullptr;
+    QPushButton* Btn_Map;
+    MapWindow* map_ = nullptr;
     QTimer* Timer_Update;
     VersionQuery* HTTP1;
 };

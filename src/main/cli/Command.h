@@ -37,6 +37,9 @@ Command addExportGsdmlCommand(CLI::App& app);
 // `telvari-cli chains PROJECT_DIR [--dot]`: the function chain each DALI rule starts.
 Command addChainsCommand(CLI::App& app);
 
+// `telvari-cli map PROJECT_DIR [--json]`: the bytes each data area's rows take.
+Command addMapCommand(CLI::App& app);
+
 // Whether a project folder's entries can be listed; the reason when not.
 bool readableFolder(const std::filesystem::path& folder, std::string& why);
 
