@@ -61,6 +61,8 @@ constexpr TextRange kInUse[] = {
     {10420, 10425, "table import: files refused whole"},
     // Undo, the clipboard, fills and find on every grid.
     {10450, 10467, "grid editing: undo, clipboard, fill, find"},
+    // The history of saves and loads, its window and the number kept in the options.
+    {10500, 10528, "history: kept versions, load records, the History window"},
     {10550, 10569, "update dialog: the BACnet/IP check and its table"},
     // Names a screen reader speaks: address bytes, group buttons, grid cells.
     {10650, 10658, "accessible names"},

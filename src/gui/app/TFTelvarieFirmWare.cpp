@@ -10,6 +10,7 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/ToolRow.h"
+#include "history/TFHistory.h"
 #include "image/BankCompiler.h"
 #include "pages/variants/PageRegistry.h"
 #include "project/TFNew_Project.h"
@@ -40,6 +41,8 @@ constexpr int kStepButtonHeight = 36;
 constexpr int kUpdateLinkWidth = 294;
 constexpr int kCheckProjectText = 10262;
 constexpr int kCheckProjectHint = 10263;
+constexpr int kHistoryText = 10504;
+constexpr int kHistoryHint = 10505;
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
@@ -126,6 +129,7 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     paintSilver(Shape1);
     toolRow_ = new ToolRow(this);
     Btn_CheckProject = addToolButton("Btn_CheckProject", kCheckProjectText, kCheckProjectHint, [this] { Check_Project(); });
+    Btn_History = addToolButton("Btn_History", kHistoryText, kHistoryHint, [this] { Show_History(); });
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -263,6 +267,7 @@ void TFTelvarieFirmWare::Open_Project() {
 void TFTelvarieFirmWare::Change_Language() {
     for (LanguageForm* form : forms_.languageForms) form->Set_Lang();
     if (problems_) problems_->Set_Lang();
+    if (history_) history_->Set_Lang();
 }
 
 // A page closed with OK has saved its file: an open problem list follows.
@@ -284,6 +289,23 @@ void TFTelvarieFirmWare::Check_Project() {
     problems_->show();
     problems_->raise();
     problems_->activateWindow();
+}
+
+void TFTelvarieFirmWare::Show_History() {
+    if (!shell_.projectOpen()) {
+        prompter_.error(this, qs(shell_.texts[18]));
+        return;
+    }
+    if (!history_) {
+        history_ = new TFHistory(shell_, prompter_, this);
+        history_->setWindowModality(Qt::WindowModal);
+        // A restored file may hold other problems than the one it replaced.
+        connect(history_, &QDialog::finished, this, [this] { refreshProblems(); });
+    }
+    history_->refresh();
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
 }
 
 void TFTelvarieFirmWare::openProblem(const analysis::Problem& problem) {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,12 @@ Command addVerifyCommand(CLI::App& app);
 Command addExportEdsCommand(CLI::App& app);
 Command addExportMibCommand(CLI::App& app);
 Command addExportGsdmlCommand(CLI::App& app);
+
+// The folder telvari-cli runs from.
+inline std::filesystem::path ownFolder() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);
