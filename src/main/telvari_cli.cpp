@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     const std::vector<cli::Command> commands = {
         cli::addTextsCommand(app),
         cli::addCheckCommand(app),
+        cli::addChainsCommand(app),
         cli::addBuildCommand(app),
         cli::addInspectCommand(app),
         cli::addUpdateCommand(app),
@@ -23,14 +24,16 @@ int main(int argc, char** argv) {
         cli::addImportEdeCommand(app),
         cli::addTableCommand(app),
         cli::addVerifyCommand(app),
+        cli::addDiffCommand(app),
     };
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
-        // The table commands promise exit 2 for a usage error, as scripts test for it.
-        return code != 0 && argc > 1 && std::string_view(argv[1]) == "table" ? 2 : code;
+        // The table and diff commands promise exit 2 for a usage error, as scripts test for it.
+        const bool promisesTwo = argc > 1 && (std::string_view(argv[1]) == "table" || std::string_view(argv[1]) == "diff");
+        return code != 0 && promisesTwo ? 2 : code;
     }
     for (const cli::Command& c : commands)
         if (c.sub->parsed()) return c.run();

@@ -1,5 +1,6 @@
 // The collecting check: every problem of a project, and the first one of each file is what
 // the page's OK (and `telvari-cli check`) says.
+#include "DaliRulesFile.h"
 #include "TablePageTesting.h"
 #include "TempDir.h"
 #include "analysis/Problem.h"
@@ -37,28 +38,6 @@ std::vector<std::string> placesIn(const std::vector<Problem>& problems, const st
         if (p.file == file)
             out.push_back((p.severity == Severity::Warning ? "~" : "") + p.code + "@" + std::to_string(p.row));
     return out;
-}
-
-// A rules file of function rows (Function, Condition, Value, Next_Function) and rule rows
-// given by their attributes.
-std::string rulesFile(const std::vector<std::vector<std::string>>& functions,
-                      const std::vector<std::map<std::string, std::string>>& rules) {
-    std::string xml = "<DALI2_Access><DALI2_Functions_Rules>";
-    for (const auto& f : functions)
-        xml += "<row Function=\"" + f[0] + "\" Condition=\"" + f[1] + "\" Value=\"" + f[2] + "\" Channel=\"DALI Broadcast\" Val=\"0\" Next_Function=\"" +
-               f[3] + "\" Mnemonic=\"\"/>";
-    xml += "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>";
-    for (const auto& given : rules) {
-        std::map<std::string, std::string> a = {{"Enable", "Y"},     {"DeviceSensor", "Device"}, {"Type", "Dimmer"},
-                                                {"ChannelNumber", "0"}, {"Instance", "0"},       {"Command", "0"},
-                                                {"TimeSend", "0"},   {"TimeOut", "0"},           {"Function", "0 - None"},
-                                                {"Position", "0"},   {"NumBytes", "1"},          {"Mnemonic", ""}};
-        for (const auto& [k, v] : given) a[k] = v;
-        xml += "<row";
-        for (const auto& [k, v] : a) xml += " " + k + "=\"" + v + "\"";
-        xml += "/>";
-    }
-    return xml + "</DALI2_SetAccess_Rules></DALI2_Access>";
 }
 
 // Devices 0 to `count` - 1 ticked.
@@ -191,9 +170,11 @@ TEST(CollectedProblems, TablePagesAreCheckedToTheEndAndTheirAreasCompared) {
                                         "~project.enable-value@3", "~project.overlap@4"}));
     EXPECT_EQ(placesIn(problems, "ModbusTCPM_SetAccess.xml"),
               (std::vector<std::string>{"ModbusTCPM_SetAccess.Modbus_Read.1142@2", "~project.enable-value@2"}));
-    for (const Problem& p : problems)
-        if (p.code == "project.overlap")
+    for (const Problem& p : problems) {
+        if (p.code == "project.overlap") {
             EXPECT_EQ(p.message, "Rows 2 and 4 of KNX Set Access both take byte 5 of the data array.");
+        }
+    }
 }
 
 TEST(CollectedProblems, CanopenAndBacnetClientWarnings) {

@@ -1,5 +1,7 @@
 #include "analysis/ProjectRules.h"
 
+#include "analysis/Chains.h"
+
 #include "common/IntConv.h"
 #include "common/Text.h"
 #include "common/Xml.h"
@@ -237,7 +239,7 @@ struct RuleRow {
 };
 
 void daliRules(const std::string& fileName, pugi::xml_node root, const dali::DaliAccess& devices,
-               const std::vector<bool>& functionFilled, const TextTable& texts, std::vector<Problem>& out) {
+               const FunctionChains& functions, const TextTable& texts, std::vector<Problem>& out) {
     const auto add = [&](int row, int column, std::string_view code, Severity severity, std::string message) {
         Problem p = problem(fileName, code, severity, std::move(message));
         p.grid = dali::kRulesSection;
@@ -258,8 +260,7 @@ void daliRules(const std::string& fileName, pugi::xml_node root, const dali::Dal
         const bool sensor = dali::isSensor(e.attribute("DeviceSensor").value());
 
         const std::optional<int> function = dali::ruleFunctionNumber(e.attribute("Function").value());
-        if (function && *function >= 1 && *function <= dali::kFunctionRows &&
-            !functionFilled[static_cast<std::size_t>(*function)])
+        if (function && *function >= 1 && *function <= dali::kFunctionRows && !functions.filled(*function))
             add(r, dali::RuleFunction, code::kRuleFunctionEmpty, Severity::Warning,
                 say(texts, text::kRuleFunctionEmpty, {num(r), num(*function)}));
 
@@ -292,8 +293,8 @@ void daliRules(const std::string& fileName, pugi::xml_node root, const dali::Dal
     });
 }
 
-void daliFunctions(const std::string& fileName, const std::vector<int>& next, const std::vector<bool>& filled,
-                   const std::vector<std::string>& nextText, const TextTable& texts, std::vector<Problem>& out) {
+void daliFunctions(const std::string& fileName, const FunctionChains& functions, const TextTable& texts,
+                   std::vector<Problem>& out) {
     const auto add = [&](int row, std::string_view code, Severity severity, std::string message) {
         Problem p = problem(fileName, code, severity, std::move(message));
         p.grid = dali::kFunctionsSection;
@@ -302,14 +303,15 @@ void daliFunctions(const std::string& fileName, const std::vector<int>& next, co
         p.columnName = dali::DaliAccess::fileAttribute(dali::DaliAccess::FunctionsGrid, dali::FunNext);
         out.push_back(std::move(p));
     };
-    const int rows = static_cast<int>(next.size()) - 1;
+    const int rows = functions.functionCount();
+    const std::vector<int>& next = functions.next;
     for (int i = 1; i <= rows; ++i) {
-        if (!filled[static_cast<std::size_t>(i)]) continue;
+        if (!functions.filled(i)) continue;
         const int n = next[static_cast<std::size_t>(i)];
         if (n < 0)
             add(i, code::kNextFunctionRange, Severity::Error,
-                say(texts, text::kNextFunctionRange, {num(i), nextText[static_cast<std::size_t>(i)]}));
-        else if (n > 0 && !filled[static_cast<std::size_t>(n)])
+                say(texts, text::kNextFunctionRange, {num(i), functions.nextText[static_cast<std::size_t>(i)]}));
+        else if (n > 0 && !functions.filled(n))
             add(i, code::kNextFunctionEmpty, Severity::Warning, say(texts, text::kNextFunctionEmpty, {num(i), num(n)}));
     }
     // Each function names at most one next, so the chains form paths that may end in a loop;
@@ -318,7 +320,7 @@ void daliFunctions(const std::string& fileName, const std::vector<int>& next, co
     for (int start = 1; start <= rows; ++start) {
         std::vector<int> path;
         int f = start;
-        while (f > 0 && f <= rows && filled[static_cast<std::size_t>(f)] && state[static_cast<std::size_t>(f)] == 0) {
+        while (functions.filled(f) && state[static_cast<std::size_t>(f)] == 0) {
             state[static_cast<std::size_t>(f)] = 1;
             path.push_back(f);
             f = next[static_cast<std::size_t>(f)];
@@ -364,23 +366,12 @@ void daliProblems(const fs::path& projectFolder, const TextTable& texts, std::ve
 
     // Function rows by number; a row is filled when its Function is not blank. Numbers past
     // the file's rows are empty.
-    std::vector<bool> filled(dali::kFunctionRows + 1, false);
-    std::vector<int> next(1, 0);
-    std::vector<std::string> nextText(1);
-    int rows = 0;
-    xml::forEachElement(root.child(dali::kFunctionsSection), [&](pugi::xml_node e) {
-        if (++rows > dali::kFunctionRows) return; // too many rows: unreadable, and named so
-        filled[static_cast<std::size_t>(rows)] = !trimmed(e.attribute("Function").value()).empty();
-        const std::string_view text = trimmed(e.attribute("Next_Function").value());
-        const std::optional<int> n = text.empty() ? 0 : strToInt(text);
-        next.push_back(n && *n >= 0 && *n <= dali::kFunctionRows ? *n : -1);
-        nextText.emplace_back(text);
-    });
+    const FunctionChains functions = functionRows(root);
 
     dali::DaliAccess devices;
     (void)devices.loadDevices(projectFolder / dali::kDevicesFile); // a fault there is named under its file
-    daliFunctions(dali::kRulesFile, next, filled, nextText, texts, out);
-    daliRules(dali::kRulesFile, root, devices, filled, texts, out);
+    daliFunctions(dali::kRulesFile, functions, texts, out);
+    daliRules(dali::kRulesFile, root, devices, functions, texts, out);
 }
 
 std::optional<int> rowBytes(const TablePage& page, std::size_t g, int row, int col) {

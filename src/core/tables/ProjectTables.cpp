@@ -36,24 +36,13 @@ bool present(const fs::path& file) {
     return fs::exists(file, ec);
 }
 
-// A page of the project loaded as its window loads it, for the grids of one file.
-class LoadedPage {
-public:
-    virtual ~LoadedPage() = default;
-    virtual std::vector<std::pair<std::string, GridTable>> tables() = 0;
-    virtual std::optional<std::string> check(const TextTable& texts) const = 0;
-    virtual Status save() const = 0;
-};
-
 class DaliDevices final : public LoadedPage {
 public:
-    DaliDevices(const fs::path& folder, const TextTable& texts, Status& loaded) : file_(folder / dali::kDevicesFile) {
+    DaliDevices(const fs::path& file, const TextTable& texts, Status& loaded) : file_(file) {
         page_.setTexts(texts);
         loaded = page_.loadDevices(file_);
     }
-    std::vector<std::pair<std::string, GridTable>> tables() override {
-        return {{dali::kDevicesRoot, daliDevicesTable(page_)}};
-    }
+    std::vector<PageGrid> tables() override { return {{dali::kDevicesRoot, daliDevicesTable(page_), true}}; }
     // The device table has no check of its own.
     std::optional<std::string> check(const TextTable&) const override { return std::nullopt; }
     Status save() const override { return page_.saveDevices(file_); }
@@ -65,12 +54,13 @@ private:
 
 class DaliRules final : public LoadedPage {
 public:
-    DaliRules(const fs::path& folder, const TextTable& texts, Status& loaded) : file_(folder / dali::kRulesFile) {
+    DaliRules(const fs::path& file, const TextTable& texts, Status& loaded) : file_(file) {
         page_.setTexts(texts);
         loaded = page_.loadRules(file_);
     }
-    std::vector<std::pair<std::string, GridTable>> tables() override {
-        return {{dali::kRulesSection, daliRulesTable(page_)}, {dali::kFunctionsSection, daliFunctionsTable(page_)}};
+    std::vector<PageGrid> tables() override {
+        return {{dali::kRulesSection, daliRulesTable(page_), false},
+                {dali::kFunctionsSection, daliFunctionsTable(page_), false}};
     }
     std::optional<std::string> check(const TextTable& texts) const override {
         if (const std::optional<CheckMessage> m = page_.Controllo_dati(Get_Decimal_Separator())) return m->format(texts);
@@ -87,20 +77,21 @@ private:
 
 class TableFile final : public LoadedPage {
 public:
-    TableFile(std::unique_ptr<variants::TablePage> page, const fs::path& folder, const TextTable& texts, Status& loaded)
-        : page_(std::move(page)), file_(folder / page_->definition().fileName()) {
+    TableFile(std::unique_ptr<variants::TablePage> page, const fs::path& folder, const fs::path& file,
+              const TextTable& texts, Status& loaded)
+        : page_(std::move(page)), file_(file) {
         ProjectFiles files;
         files.setFolder(folder);
         page_->readProject(files);
         loaded = page_->load(file_);
         page_->setTexts(texts);
     }
-    std::vector<std::pair<std::string, GridTable>> tables() override {
-        std::vector<std::pair<std::string, GridTable>> out;
+    std::vector<PageGrid> tables() override {
+        std::vector<PageGrid> out;
         const variants::PageDef& def = page_->definition();
         for (std::size_t g = 0; g < page_->gridCount(); ++g) {
             const char* section = page_->gridDef(g).section;
-            out.emplace_back(section ? section : def.root, pageTable(*page_, g));
+            out.push_back({section ? section : def.root, pageTable(*page_, g), page_->keyColumn(g) < 0});
         }
         return out;
     }
@@ -117,19 +108,23 @@ private:
     fs::path file_;
 };
 
-// The page that keeps `file` in the folder, loaded; null for a file no page keeps.
+} // namespace
+
 std::unique_ptr<LoadedPage> openPage(const fs::path& folder, std::string_view file, const TextTable& texts,
-                                     Status& loaded) {
-    if (file == dali::kDevicesFile) return std::make_unique<DaliDevices>(folder, texts, loaded);
-    if (file == dali::kRulesFile) return std::make_unique<DaliRules>(folder, texts, loaded);
+                                     Status& loaded, const fs::path& source) {
+    const fs::path path = source.empty() ? folder / file : source;
+    if (file == dali::kDevicesFile) return std::make_unique<DaliDevices>(path, texts, loaded);
+    if (file == dali::kRulesFile) return std::make_unique<DaliRules>(path, texts, loaded);
     for (const variants::VariantStep& step : variants::variantSteps()) {
         if (!step.page) continue;
         std::unique_ptr<variants::TablePage> page = step.page();
         if (file == page->definition().fileName())
-            return std::make_unique<TableFile>(std::move(page), folder, texts, loaded);
+            return std::make_unique<TableFile>(std::move(page), folder, path, texts, loaded);
     }
     return nullptr;
 }
+
+namespace {
 
 // The loaded page and its named grid, or the reason there is none.
 Status openGrid(const fs::path& folder, std::string_view file, std::string_view grid, const TextTable& texts,
@@ -138,9 +133,9 @@ Status openGrid(const fs::path& folder, std::string_view file, std::string_view 
     page = openPage(folder, file, texts, loaded);
     if (!page) return Status::failure("No page keeps a file named " + std::string(file));
     if (!loaded) return loaded;
-    for (auto& [name, t] : page->tables())
-        if (name == grid) {
-            table = std::move(t);
+    for (PageGrid& g : page->tables())
+        if (g.name == grid) {
+            table = std::move(g.table);
             return {};
         }
     return Status::failure(std::string(file) + " has no grid " + std::string(grid));

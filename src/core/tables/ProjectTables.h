@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,32 @@ GridTable daliDevicesTable(dali::DaliAccess& page);
 GridTable daliRulesTable(dali::DaliAccess& page);
 GridTable daliFunctionsTable(dali::DaliAccess& page);
 GridTable pageTable(variants::TablePage& page, std::size_t g);
+
+// A grid of a loaded page under its name: the element its rows lie under (the root's name
+// where they lie under the root). A grid of fixed rows keeps every row in its file; the
+// others end their list at the first blank key.
+struct PageGrid {
+    std::string name;
+    GridTable table;
+    bool fixedRows = false;
+};
+
+// A page file loaded as its window loads it.
+class LoadedPage {
+public:
+    virtual ~LoadedPage() = default;
+    virtual std::vector<PageGrid> tables() = 0;
+    // The page's OK check and its question before dropping rows: the first problem.
+    virtual std::optional<std::string> check(const TextTable& texts) const = 0;
+    virtual Status save() const = 0;
+};
+
+// The page that keeps the project file named `file`, loaded from `source` (by default the
+// file in `folder`, the project whose other files the page reads first); null for a name no
+// page with grids keeps. `loaded` is the reader's outcome.
+std::unique_ptr<LoadedPage> openPage(const std::filesystem::path& folder, std::string_view file,
+                                     const TextTable& texts, Status& loaded,
+                                     const std::filesystem::path& source = {});
 
 // A grid of a project as the command line names it: the project file and the element its
 // rows lie under (the root's name where they lie under the root).

@@ -15,20 +15,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool realCheckBox(const Grid& grid, int col) { return grid.editor(col) == CellEditor::CheckBox; }
 
-// The text a cell has in a table file.
-std::string fileValue(const Grid& grid, const Cell& cell, int col) {
-    if (realCheckBox(grid, col)) return cell.checked ? "Y" : "N";
-    return cell.text;
-}
-
-bool sameAsBlank(const GridTable& t, int row) {
-    const Grid& g = *t.grid;
-    for (const TableColumn& c : t.columns)
-        if (fileValue(g, g.cell(row, c.col), c.col) != fileValue(g, t.blank[static_cast<std::size_t>(c.col)], c.col))
-            return false;
-    return true;
-}
-
 std::optional<bool> yesNo(std::string_view value) {
     const std::string v = upperTrimmed(value);
     if (v == "Y" || v == "1" || v == "TRUE" || v == "YES") return true;
@@ -95,6 +81,19 @@ void setValue(Grid& grid, int row, int col, const std::string& value) {
 
 } // namespace
 
+std::string_view fileValue(const Grid& grid, const Cell& cell, int col) {
+    if (realCheckBox(grid, col)) return cell.checked ? "Y" : "N";
+    return cell.text;
+}
+
+bool sameAsBlank(const GridTable& t, int row) {
+    const Grid& g = *t.grid;
+    for (const TableColumn& c : t.columns)
+        if (fileValue(g, g.cell(row, c.col), c.col) != fileValue(g, t.blank[static_cast<std::size_t>(c.col)], c.col))
+            return false;
+    return true;
+}
+
 std::vector<Cell> blankRowOf(const Grid& reset) {
     std::vector<Cell> row;
     for (int c = 0; c < reset.colCount(); ++c) row.push_back(reset.rowCount() > 1 ? reset.cell(1, c) : Cell{});
@@ -115,7 +114,7 @@ std::string exportTable(const GridTable& t) {
     while (last >= 1 && sameAsBlank(t, last)) --last;
     for (int r = 1; r <= last; ++r) {
         fields.clear();
-        for (const TableColumn& c : t.columns) fields.push_back(fileValue(g, g.cell(r, c.col), c.col));
+        for (const TableColumn& c : t.columns) fields.emplace_back(fileValue(g, g.cell(r, c.col), c.col));
         appendRecord(out, fields, ',');
     }
     return out;
@@ -256,7 +255,7 @@ std::string copyBlock(const Grid& grid, std::span<const int> rows, std::span<con
     std::vector<std::string> fields;
     for (int r : rows) {
         fields.clear();
-        for (int c : cols) fields.push_back(fileValue(grid, grid.cell(r, c), c));
+        for (int c : cols) fields.emplace_back(fileValue(grid, grid.cell(r, c), c));
         appendRecord(out, fields, '\t');
     }
     return out;

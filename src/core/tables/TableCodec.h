@@ -26,6 +26,13 @@ struct GridTable {
     std::vector<Cell> blank;
 };
 
+// The text a cell has in a table file: a real check box is "Y" or "N". The view lives as
+// long as the cell's text.
+std::string_view fileValue(const Grid& grid, const Cell& cell, int col);
+
+// Whether row `row` holds in every column what the blank row holds.
+bool sameAsBlank(const GridTable& table, int row);
+
 // The row a reset leaves, taken from row 1 of a grid just reset.
 std::vector<Cell> blankRowOf(const Grid& reset);
 

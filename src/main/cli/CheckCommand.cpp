@@ -38,18 +38,6 @@ void printJson(const std::vector<Problem>& problems) {
     std::cout << (problems.empty() ? "]\n" : "\n]\n");
 }
 
-// Whether the folder's entries can be listed; the reason when not.
-bool readableFolder(const fs::path& folder, std::string& why) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        why = "not a folder";
-        return false;
-    }
-    fs::directory_iterator it(folder, ec);
-    if (ec) why = ec.message();
-    return !ec;
-}
-
 int checkAll(const fs::path& folder, bool json, const TextTable& texts) {
     if (std::string why; !readableFolder(folder, why)) {
         std::cerr << folder.string() << ": " << why << '\n';
@@ -68,6 +56,17 @@ int checkAll(const fs::path& folder, bool json, const TextTable& texts) {
 }
 
 } // namespace
+
+bool readableFolder(const fs::path& folder, std::string& why) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        why = "not a folder";
+        return false;
+    }
+    fs::directory_iterator it(folder, ec);
+    if (ec) why = ec.message();
+    return !ec;
+}
 
 Command addCheckCommand(CLI::App& app) {
     struct Options {

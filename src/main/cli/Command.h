@@ -24,6 +24,8 @@ Command addImportEdeCommand(CLI::App& app);
 // `telvari-cli table list|export|import`: grids to and from CSV files.
 Command addTableCommand(CLI::App& app);
 Command addVerifyCommand(CLI::App& app);
+// `telvari-cli diff A B [--json]`: what differs between two versions of a project.
+Command addDiffCommand(CLI::App& app);
 
 // `telvari-cli export KIND PROJECT_DIR -o FILE`, one subcommand per kind of file.
 Command addExportEdsCommand(CLI::App& app);
@@ -35,6 +37,12 @@ inline std::filesystem::path ownFolder() {
     std::error_code ec;
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
+
+// `telvari-cli chains PROJECT_DIR [--dot]`: the function chain each DALI rule starts.
+Command addChainsCommand(CLI::App& app);
+
+// Whether a project folder's entries can be listed; the reason when not.
+bool readableFolder(const std::filesystem::path& folder, std::string& why);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);
