@@ -2,6 +2,7 @@
 
 #include "app/TFSoftOptions.h"
 #include "app/TFTelvarieFirmWare.h"
+#include "common/GridView.h"
 #include "history/History.h"
 #include "history/TFHistory.h"
 #include "pages/dali/TFDALI_Access.h"
@@ -9,6 +10,7 @@
 #include "pages/variants/TableForm.h"
 
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -67,6 +69,21 @@ void okKeepsWhatItReplaces(PlantPageFixture<Page>& f, std::initializer_list<cons
 }
 
 QPushButton* button(QWidget* in, const char* name) { return in->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+// A row of the History window's differences, cell by cell.
+QStringList differenceRow(TFHistory& h, int row) {
+    QStringList out;
+    for (int c = 0; c < h.differences().columnCount(); ++c) out << h.differences().item(row, c)->text();
+    return out;
+}
+
+const QByteArray kRules = "<DALI2_Access><DALI2_Functions_Rules>"
+                          "<row Function=\"Toggle\" Condition=\"No Condition\" Value=\"1\" Mnemonic=\"Hall\"/>"
+                          "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>"
+                          "<row Enable=\"Y\" DeviceSensor=\"Device\" Type=\"Dimmer\" ChannelNumber=\"1\" Instance=\"0\" "
+                          "Command=\"0\" TimeSend=\"0\" TimeOut=\"0\" Function=\"1 - Hall\" Position=\"0\" NumBytes=\"\" "
+                          "Mnemonic=\"r1\"/>"
+                          "</DALI2_SetAccess_Rules></DALI2_Access>";
 
 } // namespace
 
@@ -148,6 +165,59 @@ private slots:
         QCOMPARE(f.w<QLineEdit>("E_BACnetIP_Port")->text(), QStringLiteral("47809"));
     }
 
+    // Edit a rule and save: History shows the changed cell against the file in force, and
+    // Restore puts the earlier rule back. A firmware-only load lists with nothing to compare.
+    void aChangedRuleShowsInTheHistoryAndIsRestored() {
+        PlantPageFixture<TFDALI_Access> f(&Application::daliAccess);
+        f.write("DALI2_Access.xml", kRules);
+        f.open();
+        f.w<QTabWidget>("PC_DALI")->setCurrentIndex(1);
+        f.page().values().rules.setText(1, dali::RuleTimeOut, "250");
+        f.w<GridView>("ASG")->refreshCells();
+        saveScreenshot(&f.page(), "history-1-rule-edited");
+        f.click("Btn_OK");
+        QVERIFY2(f.prompter.messages.empty(), qPrintable(f.said().join('\n')));
+        QVERIFY(f.read("DALI2_Access.xml").contains("TimeOut=\"250\""));
+        QVERIFY(history::keepLoad(f.path("PROJECTS/Plant").toStdString(),
+                                  {history::Clock::now() - std::chrono::hours(1), "127.0.0.1", 1, false, 0}));
+
+        TFTelvarieFirmWare& main = f.app->mainWindow();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        saveScreenshot(&main, "history-0-main-window");
+        button(&main, "Btn_History")->click();
+        TFHistory* h = main.historyWindow();
+        QVERIFY(h);
+        QVERIFY(QTest::qWaitForWindowExposed(h));
+        QCOMPARE(h->list().rowCount(), 2); // DALI_Access.xml was new: nothing to keep
+        QCOMPARE(h->list().item(0, 1)->text(), QStringLiteral("DALI2_Access.xml"));
+        QCOMPARE(h->list().item(1, 1)->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(h->list().item(1, 2)->text(), QStringLiteral("Loaded"));
+        QCOMPARE(h->findChild<QLabel*>(QStringLiteral("L_History_Diff"))->text(),
+                 QStringLiteral("Differences from the files in force: 1"));
+        QCOMPARE(h->differences().rowCount(), 1);
+        QCOMPARE(differenceRow(*h, 0),
+                 (QStringList{"DALI2_Access.xml", "DALI2_SetAccess_Rules", "1", "TimeOut", "0", "250"}));
+        QVERIFY(h->differences().item(0, 4)->background() != h->differences().item(0, 3)->background());
+        saveScreenshot(h, "history-2-changed-cell");
+
+        h->list().selectRow(1);
+        QCOMPARE(h->differences().rowCount(), 0);
+        QCOMPARE(h->findChild<QLabel*>(QStringLiteral("L_History_Diff"))->text(),
+                 QStringLiteral("Firmware only: no configuration image was sent."));
+        QVERIFY(!button(h, "Btn_Restore")->isEnabled());
+
+        h->list().selectRow(0);
+        f.prompter.answers.push_back(true);
+        button(h, "Btn_Restore")->click();
+        QVERIFY(f.read("DALI2_Access.xml").contains("TimeOut=\"0\""));
+        QCOMPARE(h->list().rowCount(), 3);
+        // The newest entry is the version Restore replaced: 250 where the file now holds 0.
+        QCOMPARE(differenceRow(*h, 0),
+                 (QStringList{"DALI2_Access.xml", "DALI2_SetAccess_Rules", "1", "TimeOut", "250", "0"}));
+        saveScreenshot(h, "history-3-after-restore");
+    }
+
     void historyNeedsAnOpenProject() {
         AppFixture f;
         f.start();
@@ -181,6 +251,8 @@ private slots:
         }
         QVERIFY(tab->rect().contains(spin->geometry()));
         QVERIFY(tab->rect().contains(label->geometry()));
+        o.findChild<QTabWidget*>(QStringLiteral("PC_Options"))->setCurrentWidget(tab);
+        saveScreenshot(&o, "history-options-number-kept");
         spin->setValue(0);
         button(&o, "Btn_OK")->click();
         QCOMPARE(f.app->shell().settings.historyKeep, 0);

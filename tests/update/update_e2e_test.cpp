@@ -334,6 +334,9 @@ TEST(CliUpdate, BuildsProbesAndRunsTheUpdater) {
         EXPECT_NE(record.find(part), std::string::npos) << part << "\n" << record;
     std::filesystem::path image = records[0];
     EXPECT_EQ(readBytes(image.replace_extension(".bin")), sent);
+    // What the converter got is what the project holds: the diff finds nothing to change.
+    Child diff({TELVARI_CLI, "diff", (s.dir / "PROJECTS" / "Hall").string(), image.string()});
+    EXPECT_EQ(diff.wait(60000), 0) << diff.output();
 }
 
 TEST(CliUpdate, PassesTheUpdatersFailureOn) {

@@ -3,9 +3,11 @@
 #include "app/Shell.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "history/ProjectDiff.h"
 #include "history/SaveWithHistory.h"
 #include "i18n/TextTable.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +29,14 @@ constexpr int kRestoreText = 10515;
 constexpr int kRestoreQuestion = 10516; // file
 constexpr int kCloseText = 10517;
 constexpr int kDiffHeaders[] = {10518, 10519, 10520, 10521, 10522, 10523};
+constexpr int kNoDifferenceText = 10525;
+constexpr int kDifferencesText = 10526; // count
+constexpr int kFirmwareOnlyText = 10527;
+constexpr int kNotComparedText = 10528; // reason
+
+// What a cell held before and what it holds now.
+const QColor kOldColour(0xFF, 0xD0, 0xD0);
+const QColor kNewColour(0xC8, 0xF5, 0xC8);
 
 QTableWidget* makeTable(QWidget* parent, const char* name, int columns) {
     auto* table = new QTableWidget(0, columns, parent);
@@ -135,6 +145,38 @@ void TFHistory::showChosen() {
     restore_->setEnabled(e && e->kind == history::Entry::Kind::Save);
     diff_->setRowCount(0);
     summary_->clear();
+    if (!e) return;
+    const TextTable& t = shell_.texts;
+    if (e->kind == history::Entry::Kind::Load && e->image.empty()) {
+        summary_->setText(qs(t[kFirmwareOnlyText]));
+        return;
+    }
+    // A save's copy against its file now; a load's image against what the project compiles
+    // to now, which is what a load would change on the device.
+    const history::DiffResult r =
+        e->kind == history::Entry::Kind::Save
+            ? history::diffPaths(e->path, shell_.projectFolder / e->file, t)
+            : history::diffPaths(e->image, shell_.projectFolder, t);
+    if (!r.ok()) {
+        summary_->setText(qs(formatArgs(t[kNotComparedText], std::vector<std::string>{r.error})));
+        return;
+    }
+    if (r.differences.empty()) {
+        summary_->setText(qs(t[kNoDifferenceText]));
+        return;
+    }
+    summary_->setText(
+        qs(formatArgs(t[kDifferencesText], std::vector<std::string>{std::to_string(r.differences.size())})));
+    diff_->setRowCount(static_cast<int>(r.differences.size()));
+    for (std::size_t i = 0; i < r.differences.size(); ++i) {
+        const history::Difference& d = r.differences[i];
+        const int row = static_cast<int>(i);
+        const std::string cells[] = {d.file, d.grid, d.row > 0 ? std::to_string(d.row) : std::string(), d.column,
+                                     d.oldValue, d.newValue};
+        for (int c = 0; c < 6; ++c) diff_->setItem(row, c, cell(cells[c]));
+        diff_->item(row, 4)->setBackground(kOldColour);
+        diff_->item(row, 5)->setBackground(kNewColour);
+    }
 }
 
 void TFHistory::Btn_RestoreClick() {
