@@ -101,6 +101,7 @@ TEST(SaveHistory, KeepsWhatEachSaveReplacesAndPrunesToTheNewest) {
     for (int i = 0; i < 5; ++i) {
         writeBytes(file, "v" + std::to_string(i + 1));
         ASSERT_TRUE(history::keepCopy(file, 3, at(moments[i]))) << i;
+        EXPECT_EQ(names(h).size(), others.size() + static_cast<std::size_t>(std::min(i + 1, 3))) << i;
     }
     std::set<std::string> expected = others;
     expected.insert({"ParGen.xml." + kStamp + "-3", "ParGen.xml.20261215T093012.251Z",
