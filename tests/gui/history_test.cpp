@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "DaliRulesFile.h"
 
 #include "app/TFSoftOptions.h"
 #include "app/TFTelvarieFirmWare.h"
@@ -76,14 +77,6 @@ QStringList differenceRow(TFHistory& h, int row) {
     for (int c = 0; c < h.differences().columnCount(); ++c) out << h.differences().item(row, c)->text();
     return out;
 }
-
-const QByteArray kRules = "<DALI2_Access><DALI2_Functions_Rules>"
-                          "<row Function=\"Toggle\" Condition=\"No Condition\" Value=\"1\" Mnemonic=\"Hall\"/>"
-                          "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>"
-                          "<row Enable=\"Y\" DeviceSensor=\"Device\" Type=\"Dimmer\" ChannelNumber=\"1\" Instance=\"0\" "
-                          "Command=\"0\" TimeSend=\"0\" TimeOut=\"0\" Function=\"1 - Hall\" Position=\"0\" NumBytes=\"\" "
-                          "Mnemonic=\"r1\"/>"
-                          "</DALI2_SetAccess_Rules></DALI2_Access>";
 
 } // namespace
 
@@ -169,7 +162,7 @@ private slots:
     // Restore puts the earlier rule back. A firmware-only load lists with nothing to compare.
     void aChangedRuleShowsInTheHistoryAndIsRestored() {
         PlantPageFixture<TFDALI_Access> f(&Application::daliAccess);
-        f.write("DALI2_Access.xml", kRules);
+        f.write("DALI2_Access.xml", kDaliRules);
         f.open();
         f.w<QTabWidget>("PC_DALI")->setCurrentIndex(1);
         f.page().values().rules.setText(1, dali::RuleTimeOut, "250");
