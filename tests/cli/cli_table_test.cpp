@@ -54,7 +54,30 @@ TEST(CliTable, EveryGridRoundTripsByteForByte) {
         const CliRun in = runCli(dir, "table import " + shellQuoted(project) + " " + file + " " + grid + " " + csv);
         ASSERT_EQ(in.exitCode, 0) << g << ": " << in.err;
     }
+    // Each import kept the version it replaced; the project's files are as they were.
+    EXPECT_EQ(std::distance(fs::directory_iterator(project / ".history"), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(grids.size()));
+    fs::remove_all(project / ".history");
     EXPECT_EQ(folderBytes(project), before);
+}
+
+// An import replaces a file as the page's OK does: the version in force is kept in the
+// project's history first, byte for byte (a refused import keeps nothing: RefusedImportsWriteNothing).
+TEST(CliTable, ImportKeepsTheReplacedFileInTheHistory) {
+    TempDir dir;
+    const fs::path project = dir / "p";
+    makeWrittenProject(project);
+    const std::string before = readBytes(project / "DALI_Access.xml");
+    writeBytes(dir / "devices.csv", "Enable,Min_Max_Value,Recall_Level\nY,N,None\n");
+    const CliRun r = runCli(dir, "table import " + shellQuoted(project) + " DALI_Access.xml DALI_Access " +
+                                     shellQuoted(dir / "devices.csv"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(readBytes(project / "DALI_Access.xml"), before);
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(project / ".history")) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename().string().rfind("DALI_Access.xml.", 0), 0u) << kept[0];
+    EXPECT_EQ(readBytes(kept[0]), before);
 }
 
 TEST(CliTable, RefusedImportsWriteNothing) {

@@ -94,15 +94,37 @@ TEST(SettingsFile, WrittenInOrderWithoutDeclarationAndReadBack) {
     s.projectName = " a <&> \"b\" ";
     s.language = "   "; // a blank-only value comes back as it was written
     s.enableUpdate = false;
+    s.historyKeep = 7;
     ASSERT_TRUE(writeSettings(dir / "Telvari.xml", s));
     const std::string text = readBytes(dir / "Telvari.xml");
     EXPECT_EQ(text.rfind("<Conf_Settings><lastproj><projectname>", 0), 0u) << text;
     EXPECT_NE(text.find("<lastinternet><enable_internet>1</enable_internet><enable_update>0</enable_update>"
                         "<enable_jump_field_tables>1</enable_jump_field_tables>"
-                        "<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></Conf_Settings>"),
+                        "<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet>"
+                        "<history><history_keep>7</history_keep></history></Conf_Settings>"),
               std::string::npos)
         << text;
     EXPECT_EQ(readSettings(dir / "Telvari.xml"), s);
+}
+
+// The number of earlier versions a project keeps: a whole number from 0 to 1000, else the default.
+TEST(SettingsFile, HistoryKeep) {
+    const struct {
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"0", 0}, {"7", 7}, {"1000", 1000}, {"+12", 12}, {"1001", 50}, {"-1", 50}, {"ten", 50}, {"", 50}, {" 5", 50},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        writeBytes(dir / "Telvari.xml", std::string(kFull).insert(std::string(kFull).size() - 16,
+                                                                    std::string("<history><history_keep>") + c.value +
+                                                                        "</history_keep></history>"));
+        Settings expected = full();
+        expected.historyKeep = c.expected;
+        EXPECT_EQ(readSettings(dir / "Telvari.xml"), expected) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(readSettings(dir / "missing.xml").historyKeep, 50);
 }
 
 TEST(SettingsFile, WriteFailureIsReported) {

@@ -3,6 +3,7 @@
 // is left beside it. Faults are injected, since the tests run as root, whom permission bits
 // never stop.
 #include "TempDir.h"
+#include "WriteFaultTable.h"
 #include "app/Settings.h"
 #include "common/AtomicFile.h"
 #include "image/BankCompiler.h"
@@ -81,26 +82,9 @@ std::set<std::string> entries(const fs::path& folder) {
     return names;
 }
 
-struct FaultGuard {
-    explicit FaultGuard(const WriteFault& f) { injectWriteFault(f); }
-    ~FaultGuard() { injectWriteFault(std::nullopt); }
-};
-
 } // namespace
 
 TEST(WriteFaults, TargetIsOldOrNewAndTheFailureIsReported) {
-    const struct {
-        const char* name;
-        WriteFault fault;
-    } faults[] = {
-        {"folder refuses new files", {WriteStep::Create, EACCES}},
-        {"read-only file system", {WriteStep::Create, EROFS}},
-        {"disk full at once", {WriteStep::Write, ENOSPC, 0}},
-        {"disk full after 7 bytes", {WriteStep::Write, ENOSPC, 7}},
-        {"flush fails", {WriteStep::Sync, EIO}},
-        {"folder refuses the rename", {WriteStep::Rename, EACCES}},
-        {"read-only at the rename", {WriteStep::Rename, EROFS}},
-    };
     for (const Writer& w : writers()) {
         TempDir dir;
         fs::create_directories(dir / "bin");
@@ -109,7 +93,7 @@ TEST(WriteFaults, TargetIsOldOrNewAndTheFailureIsReported) {
         const std::string fresh = readBytes(target);
         writeBytes(target, "old content");
         const auto before = entries(dir.path());
-        for (const auto& f : faults) {
+        for (const auto& f : kWriteFaults) {
             SCOPED_TRACE(std::string(w.name) + ", " + f.name);
             Status s;
             {

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "DaliRulesFile.h"
 
 #include "app/Shell.h"
 #include "common/AtomicFile.h"
@@ -22,14 +23,6 @@ using namespace telvari::gui;
 using namespace telvari::gui::test;
 
 namespace {
-
-const QByteArray kRules = "<DALI2_Access><DALI2_Functions_Rules>"
-                          "<row Function=\"Toggle\" Condition=\"No Condition\" Value=\"1\" Mnemonic=\"Hall\"/>"
-                          "</DALI2_Functions_Rules><DALI2_SetAccess_Rules>"
-                          "<row Enable=\"Y\" DeviceSensor=\"Device\" Type=\"Dimmer\" ChannelNumber=\"1\" Instance=\"0\" "
-                          "Command=\"0\" TimeSend=\"0\" TimeOut=\"0\" Function=\"1 - Hall\" Position=\"0\" NumBytes=\"\" "
-                          "Mnemonic=\"r1\"/>"
-                          "</DALI2_SetAccess_Rules></DALI2_Access>";
 
 // A configurator with the project "Plant" open and its DALI Access page.
 struct PageFixture : PlantPageFixture<TFDALI_Access> {
@@ -95,7 +88,7 @@ private slots:
 
     void okWritesBothFilesAndCancelDropsEdits() {
         PageFixture f;
-        f.write("DALI2_Access.xml", kRules);
+        f.write("DALI2_Access.xml", kDaliRules);
         f.open();
         QCOMPARE(f.values().rules.text(1, RuleMnemonic), "r1");
         f.click("Btn_SelectAll");
@@ -133,7 +126,7 @@ private slots:
 
     void okAsksBeforeDroppingTypedRows() {
         PageFixture f;
-        f.write("DALI2_Access.xml", kRules);
+        f.write("DALI2_Access.xml", kDaliRules);
         f.open();
         f.values().rules.setText(3, RuleMnemonic, "typed below a gap");
         f.prompter.answers = {false};
@@ -197,7 +190,7 @@ private slots:
 
     void rowButtonsAndCellHelpers() {
         PageFixture f;
-        f.write("DALI2_Access.xml", kRules);
+        f.write("DALI2_Access.xml", kDaliRules);
         f.open();
         f.tab(TFDALI_Access::SetAccess);
         // Delete asks with the row number; No keeps the row.
@@ -240,7 +233,7 @@ private slots:
     // A rule whose Enable is anything but "N" shows ticked, as the image compiles it.
     void ruleEnabledByLowerCaseYShowsTicked() {
         PageFixture f;
-        QByteArray rules = kRules;
+        QByteArray rules = kDaliRules;
         rules.replace("Enable=\"Y\"", "Enable=\"y\"");
         f.write("DALI2_Access.xml", rules);
         f.open();
@@ -256,7 +249,7 @@ private slots:
         PageFixture f;
         f.app->shell().settings.enableJumpFieldTables = true;
         f.app->shell().settings.doubleClickAutoSize = true;
-        f.write("DALI2_Access.xml", kRules);
+        f.write("DALI2_Access.xml", kDaliRules);
         f.open();
         const struct {
             int tab;

@@ -251,6 +251,8 @@ private slots:
         f.find<QTabWidget>(&options, "PC_Options")->setCurrentIndex(2);
         f.find<QWidget>(&options, "CB_DoubleClick_Auto_Size")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(&options, "SE_History_Keep"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(&options, "Btn_OK"));
         options.reject();
     }

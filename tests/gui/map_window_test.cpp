@@ -56,12 +56,6 @@ struct MapProject : PlantPageFixture<TFDALI_Access> {
     }
 };
 
-// The grid's current cell is (row, col), inside the visible part of the view.
-bool landedOn(GridView& view, int row, int col) {
-    const QModelIndex cell = view.gridModel().cellIndex(row, col);
-    return cell.isValid() && view.currentIndex() == cell && view.viewport()->rect().contains(view.visualRect(cell).center());
-}
-
 QColor colourAt(MapView& view, int position) { return view.grab().toImage().pixelColor(view.cellRect(position).topLeft() + QPoint(MapView::kCell / 2, 1)); }
 
 } // namespace

@@ -284,6 +284,52 @@ private slots:
         QVERIFY(!f.readBack()->isChecked());
     }
 
+    // Each update leaves a record in the project: address, option, read-back, the updater's
+    // exit code and, when a configuration image went, that image beside it.
+    void eachUpdateKeepsARecordOfTheLoad() {
+        const struct {
+            int option;
+            int exitCode;
+            bool image;
+        } cases[] = {{0, 0, true}, {2, 3, true}, {1, 0, false}};
+        for (const auto& c : cases) {
+            BootFixture f;
+            QFile script(f.path("Ethernet_Update"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit " + QByteArray::number(c.exitCode) + "\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QFile bank(f.path("PROJECTS/Hall/bin/bank.bin"));
+            QVERIFY(bank.open(QIODevice::WriteOnly));
+            bank.write(QByteArray(64, '\x5A'));
+            bank.close();
+            f.boot().show();
+            f.typeAddress({"127", "0", "0", "1"});
+            f.options()->setCurrentIndex(c.option);
+            f.readBack()->setChecked(true);
+            f.clickUpdate();
+            QCOMPARE(f.boot().lastUpdaterExit(), std::optional<int>(c.exitCode));
+            QVERIFY(f.prompter.messages.empty());
+            const QDir loads(f.path("PROJECTS/Hall/.history/loads"));
+            const QStringList records = loads.entryList({"*.xml"}, QDir::Files);
+            QCOMPARE(records.size(), 1);
+            QVERIFY2(records[0].endsWith("-127.0.0.1.xml"), qPrintable(records[0]));
+            const QByteArray record = f.read("PROJECTS/Hall/.history/loads/" + records[0]);
+            const QByteArray parts[] = {"<Address>127.0.0.1</Address>", "<Option>" + QByteArray::number(c.option) + "</Option>",
+                                        "<Read_Back>1</Read_Back>",
+                                        "<Exit_Code>" + QByteArray::number(c.exitCode) + "</Exit_Code>"};
+            for (const QByteArray& part : parts)
+                QVERIFY2(record.contains(part), record.constData());
+            const QStringList images = loads.entryList({"*.bin"}, QDir::Files);
+            QCOMPARE(images.size(), c.image ? 1 : 0);
+            if (c.image) {
+                QCOMPARE(images[0], QString(records[0]).replace(".xml", ".bin"));
+                QCOMPARE(f.read("PROJECTS/Hall/.history/loads/" + images[0]), QByteArray(64, '\x5A'));
+                QVERIFY(record.contains("<Size>64</Size>"));
+            }
+        }
+    }
+
     void failedProbeStoresNothing() {
         const struct {
             const char* name;

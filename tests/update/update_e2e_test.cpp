@@ -295,6 +295,16 @@ TEST(UpdatePath, ParameterFileIsFoundBesideTheUpdater) {
     EXPECT_EQ(at(sim.stop(), 0x66000, 10496), s.bank);
 }
 
+// The records of the loads a project keeps.
+std::vector<std::filesystem::path> loadRecords(const std::filesystem::path& project) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(project / ".history" / "loads", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".xml") out.push_back(it->path());
+    return out;
+}
+
 // telvari-cli update: build, probe, parameter file, the updater without its window.
 TEST(CliUpdate, BuildsProbesAndRunsTheUpdater) {
     Bench s;
@@ -310,9 +320,23 @@ TEST(CliUpdate, BuildsProbesAndRunsTheUpdater) {
     for (const char* line : {"Image built:", "The converter at 127.0.0.1 answers", "Read back and verified",
                              "Update complete: 1 operation done."})
         EXPECT_NE(cli.output().find(line), std::string::npos) << line << "\n" << cli.output();
-    EXPECT_EQ(at(sim.stop(), 0x66000, 10496), readBytes(s.dir / "PROJECTS" / "Hall" / "bin" / "bank.bin"));
+    const std::string sent = at(sim.stop(), 0x66000, 10496);
+    EXPECT_EQ(sent, readBytes(s.dir / "PROJECTS" / "Hall" / "bin" / "bank.bin"));
     EXPECT_NE(readBytes(s.dir / kParameterFileName).find("<Ope_Read_Back>1</Ope_Read_Back>"),
               std::string::npos);
+    // The project keeps what went where, how it ended, and the image itself.
+    const std::vector<std::filesystem::path> records = loadRecords(s.dir / "PROJECTS" / "Hall");
+    ASSERT_EQ(records.size(), 1u) << cli.output();
+    EXPECT_TRUE(records[0].filename().string().ends_with("-127.0.0.1.xml")) << records[0];
+    const std::string record = readBytes(records[0]);
+    for (const char* part : {"<Address>127.0.0.1</Address>", "<Option>2</Option>", "<Read_Back>1</Read_Back>",
+                             "<Exit_Code>0</Exit_Code>", "<Size>10496</Size>"})
+        EXPECT_NE(record.find(part), std::string::npos) << part << "\n" << record;
+    std::filesystem::path image = records[0];
+    EXPECT_EQ(readBytes(image.replace_extension(".bin")), sent);
+    // What the converter got is what the project holds: the diff finds nothing to change.
+    Child diff({TELVARI_CLI, "diff", (s.dir / "PROJECTS" / "Hall").string(), image.string()});
+    EXPECT_EQ(diff.wait(60000), 0) << diff.output();
 }
 
 TEST(CliUpdate, PassesTheUpdatersFailureOn) {
@@ -325,6 +349,10 @@ TEST(CliUpdate, PassesTheUpdatersFailureOn) {
     const auto code = cli.wait(60000);
     if (code == 13) GTEST_SKIP() << "this machine allows no ICMP echo socket: " << cli.output();
     EXPECT_EQ(code, static_cast<int>(Outcome::ProtectionRefused)) << cli.output();
+    const std::vector<std::filesystem::path> records = loadRecords(s.dir / "PROJECTS" / "Hall");
+    ASSERT_EQ(records.size(), 1u) << cli.output();
+    EXPECT_NE(readBytes(records[0]).find("<Exit_Code>" + std::to_string(static_cast<int>(Outcome::ProtectionRefused)) + "</Exit_Code>"), std::string::npos)
+        << readBytes(records[0]);
     // A dotted address only: a name is refused before anything is sent.
     Child byName({TELVARI_CLI, "update", (s.dir / "PROJECTS" / "Hall").string(), "--ip", "localhost",
                   "--data-folder", s.dir.path().string(), "--updater", ETHERNET_UPDATE});

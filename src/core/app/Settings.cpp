@@ -1,6 +1,10 @@
 #include "app/Settings.h"
 
+#include "common/IntConv.h"
 #include "common/Xml.h"
+#include "history/History.h"
+
+#include <string>
 
 namespace telvari {
 namespace {
@@ -23,6 +27,16 @@ const Field kFields[] = {
     {"lastinternet", "Double_Click_Auto_Size", nullptr, &Settings::doubleClickAutoSize},
 };
 
+// The number of versions kept, in a group of its own after the others.
+constexpr const char* kHistoryGroup = "history";
+constexpr const char* kHistoryKeep = "history_keep";
+
+// A value that is not a whole number in range gives the default.
+int historyKeepOf(const std::string& value) {
+    const int n = strToIntDef(value, -1);
+    return n >= 0 && n <= history::kMaxKeep ? n : history::kDefaultKeep;
+}
+
 } // namespace
 
 Settings readSettings(const std::filesystem::path& file) {
@@ -38,6 +52,8 @@ Settings readSettings(const std::filesystem::path& file) {
         if (f.text) settings.*f.text = *value;
         else settings.*f.flag = *value == "1";
     }
+    if (const std::optional<std::string> keep = xml::value(root.child(kHistoryGroup).child(kHistoryKeep)))
+        settings.historyKeep = historyKeepOf(*keep);
     return settings;
 }
 
@@ -50,6 +66,7 @@ Status writeSettings(const std::filesystem::path& file, const Settings& settings
         const std::string value = f.text ? settings.*f.text : (settings.*f.flag ? "1" : "0");
         group.append_child(f.name).text().set(value.c_str());
     }
+    root.append_child(kHistoryGroup).append_child(kHistoryKeep).text().set(settings.historyKeep);
     return xml::save(doc, file);
 }
 

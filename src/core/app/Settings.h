@@ -16,6 +16,8 @@ struct Settings {
     bool enableUpdate = false;
     bool enableJumpFieldTables = false;
     bool doubleClickAutoSize = false;
+    // How many earlier versions of each project file a project keeps; 0 keeps none.
+    int historyKeep = 50;
 
     bool operator==(const Settings&) const = default;
 };

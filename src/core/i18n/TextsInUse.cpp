@@ -66,6 +66,8 @@ constexpr TextRange kInUse[] = {
     {10420, 10425, "table import: files refused whole"},
     // Undo, the clipboard, fills and find on every grid.
     {10450, 10467, "grid editing: undo, clipboard, fill, find"},
+    // The history of saves and loads, its window and the number kept in the options.
+    {10500, 10528, "history: kept versions, load records, the History window"},
     {10530, 10534, "history dialog: why two versions cannot be compared"},
     {10550, 10569, "update dialog: the BACnet/IP check and its table"},
     // Names a screen reader speaks: address bytes, group buttons, grid cells.

@@ -1,6 +1,7 @@
 #include "tables/ProjectTables.h"
 
 #include "common/ValueChecks.h"
+#include "history/History.h"
 #include "i18n/TextTable.h"
 #include "pages/dali/DaliAccess.h"
 #include "pages/variants/PageRegistry.h"
@@ -185,7 +186,8 @@ Status exportProjectTable(const fs::path& folder, std::string_view file, std::st
 }
 
 ProjectImport importProjectTable(const fs::path& folder, std::string_view file, std::string_view grid,
-                                 std::string_view bytes, const std::string& tableName, const TextTable& texts) {
+                                 std::string_view bytes, const std::string& tableName, const TextTable& texts,
+                                 int historyKeep) {
     ProjectImport out;
     std::unique_ptr<LoadedPage> page;
     GridTable table;
@@ -204,8 +206,10 @@ ProjectImport importProjectTable(const fs::path& folder, std::string_view file, 
     }
     applyImport(in, table);
     if ((out.problem = page->check(texts))) return out;
-    if (Status s = page->save(); !s) {
-        out.failure = std::move(s);
+    history::SaveOutcome saved = history::saveKeeping(folder / std::string(file), historyKeep, [&] { return page->save(); });
+    out.kept = std::move(saved.kept);
+    if (!saved.saved) {
+        out.failure = std::move(saved.saved);
         return out;
     }
     out.written = true;

@@ -79,11 +79,14 @@ struct ProjectImport {
     std::vector<Rejection> rejected; // lines the import could not take: nothing written
     std::optional<std::string> problem; // the page's check on the result: nothing written
     bool written = false;
+    Status kept; // why the file's earlier version was not kept in the history; it was written all the same
 };
 
 // Loads the page, imports `bytes` into the grid and writes the page's file, only when no line
-// was rejected and the page's check (and its question before dropping rows) passes.
+// was rejected and the page's check (and its question before dropping rows) passes. The file
+// it replaces is kept in the project's history first, the newest `historyKeep` per file.
 ProjectImport importProjectTable(const std::filesystem::path& folder, std::string_view file, std::string_view grid,
-                                 std::string_view bytes, const std::string& tableName, const TextTable& texts);
+                                 std::string_view bytes, const std::string& tableName, const TextTable& texts,
+                                 int historyKeep);
 
 } // namespace telvari::tables

@@ -6,6 +6,7 @@
 #include "app/VersionQuery.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "history/History.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QUrl>
@@ -24,6 +26,7 @@ namespace {
 constexpr int kWidth = 509;
 constexpr int kHeight = 373;
 constexpr int kFlagSize = 48;
+constexpr int kHistoryKeepText = 10524;
 
 struct SlotPlace {
     int imageLeft, imageTop, labelLeft, labelTop;
@@ -144,6 +147,13 @@ void TFSoftOptions::createConnectionTab(QWidget* tab) {
 void TFSoftOptions::createSettingsTab(QWidget* tab) {
     CB_Soft_Set_Jump_Table = makeCheckBox(tab, "CB_Soft_Set_Jump_Table", 12, 16);
     CB_DoubleClick_Auto_Size = makeCheckBox(tab, "CB_DoubleClick_Auto_Size", 12, 39);
+    // Below the two boxes: the versions each project file keeps, the number before its label.
+    SE_History_Keep = new QSpinBox(tab);
+    SE_History_Keep->setObjectName(QStringLiteral("SE_History_Keep"));
+    SE_History_Keep->setRange(0, history::kMaxKeep);
+    SE_History_Keep->setGeometry(12, 70, 64, 22);
+    L_History_Keep = plainLabel(tab, "L_History_Keep", 84, 73);
+    L_History_Keep->setBuddy(SE_History_Keep);
     for (QCheckBox* box : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size})
         connect(box, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
 }
@@ -167,6 +177,8 @@ void TFSoftOptions::Set_Lang() {
     Btn_Cancel->setText(qs(t[313]));
     setCheckBoxText(CB_Soft_Set_Jump_Table, qs(t[320]));
     setCheckBoxText(CB_DoubleClick_Auto_Size, qs(t[321]));
+    setLabelText(L_History_Keep, qs(t[kHistoryKeepText]));
+    SE_History_Keep->setAccessibleName(qs(t[kHistoryKeepText]));
     showCheckResult();
 }
 
@@ -201,6 +213,7 @@ void TFSoftOptions::FormShow() {
     CB_Update->setChecked(shell_.settings.enableUpdate);
     CB_Soft_Set_Jump_Table->setChecked(shell_.settings.enableJumpFieldTables);
     CB_DoubleClick_Auto_Size->setChecked(shell_.settings.doubleClickAutoSize);
+    SE_History_Keep->setValue(shell_.settings.historyKeep);
     Update_CheckBox();
     // The first language, or the tabs when there is none.
     if (L_L[0]->isVisibleTo(this)) L_L[0]->setFocus();
@@ -300,6 +313,7 @@ void TFSoftOptions::Btn_OKClick() {
     s.enableUpdate = CB_Update->isChecked();
     s.enableJumpFieldTables = CB_Soft_Set_Jump_Table->isChecked();
     s.doubleClickAutoSize = CB_DoubleClick_Auto_Size->isChecked();
+    s.historyKeep = SE_History_Keep->value();
     accept();
 }
 

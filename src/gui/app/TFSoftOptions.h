@@ -15,6 +15,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QUrl;
 
@@ -112,6 +113,8 @@ private:
     QLabel* LL_Check_Update;
     QCheckBox* CB_Soft_Set_Jump_Table;
     QCheckBox* CB_DoubleClick_Auto_Size;
+    QSpinBox* SE_History_Keep;
+    QLabel* L_History_Keep;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
 };

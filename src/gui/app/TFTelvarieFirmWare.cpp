@@ -14,6 +14,7 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/ToolRow.h"
+#include "history/TFHistory.h"
 #include "image/BankCompiler.h"
 #include "pages/variants/PageRegistry.h"
 #include "project/TFNew_Project.h"
@@ -47,6 +48,8 @@ constexpr int kCheckProjectText = 10262;
 constexpr int kCheckProjectHint = 10263;
 constexpr int kMapText = 10350;
 constexpr int kMapHint = 10351;
+constexpr int kHistoryText = 10504;
+constexpr int kHistoryHint = 10505;
 
 QToolButton* makeIconButton(QWidget* parent, const char* name, int left, Glyph glyph) {
     auto* button = new QToolButton(parent);
@@ -144,11 +147,12 @@ TFTelvarieFirmWare::TFTelvarieFirmWare(Shell& shell, Prompter& prompter, UrlOpen
     paintSilver(Shape1);
     toolRow_ = new ToolRow(this);
     Btn_CheckProject = addToolButton("Btn_CheckProject", kCheckProjectText, kCheckProjectHint, [this] { Check_Project(); });
+    Btn_Map = addToolButton("Btn_Map", kMapText, kMapHint, [this] { Show_Map(); });
     Btn_Chains = addToolButton("Btn_Chains", analysis::text::kChainsButton, analysis::text::kChainsHint,
                                [this] { Show_Chains(); });
     Btn_Report = addToolButton("Btn_Report", analysis::text::kReportButton, analysis::text::kReportHint,
                                [this] { Save_Report(); });
-    Btn_Map = addToolButton("Btn_Map", kMapText, kMapHint, [this] { Show_Map(); });
+    Btn_History = addToolButton("Btn_History", kHistoryText, kHistoryHint, [this] { Show_History(); });
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -288,6 +292,7 @@ void TFTelvarieFirmWare::Change_Language() {
     if (problems_) problems_->Set_Lang();
     if (chains_) chains_->Set_Lang();
     if (map_) map_->Set_Lang();
+    if (history_) history_->Set_Lang();
 }
 
 // A page closed with OK has saved its file: an open problem list follows.
@@ -335,6 +340,20 @@ void TFTelvarieFirmWare::Save_Report() {
         prompter_.error(this, qs(formatArgs(t[kReportNotSaved], std::array{saved.status.text(t)})));
     else
         prompter_.information(this, qs(formatArgs(t[kReportSaved], std::array{file.toStdString()})));
+}
+
+void TFTelvarieFirmWare::Show_History() {
+    if (!shell_.projectOpen()) return prompter_.error(this, qs(shell_.texts[18]));
+    if (!history_) {
+        history_ = new TFHistory(shell_, prompter_, this);
+        history_->setWindowModality(Qt::WindowModal);
+        // A restored file may hold other problems than the one it replaced.
+        connect(history_, &QDialog::finished, this, [this] { refreshProblems(); });
+    }
+    history_->refresh();
+    history_->show();
+    history_->raise();
+    history_->activateWindow();
 }
 
 void TFTelvarieFirmWare::openProblem(const analysis::Problem& problem) {

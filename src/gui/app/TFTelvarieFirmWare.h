@@ -32,6 +32,7 @@ class MapWindow;
 class ProblemPage;
 class ProblemPanel;
 class TFBoot;
+class TFHistory;
 class ToolRow;
 class VersionQuery;
 class TFNew_Project;
@@ -84,6 +85,10 @@ public:
     QPushButton* addToolButton(const char* objectName, int textIndex, int hintIndex, std::function<void()> onClick);
     // Opens the problem panel over the open project, checked afresh.
     void Check_Project();
+    // Opens the saves and loads of the open project.
+    void Show_History();
+    // The history window, once History has made it.
+    TFHistory* historyWindow() const { return history_; }
     // Opens the page that keeps the problem's file there, as its step button would.
     void openProblem(const analysis::Problem& problem);
     // The problem panel, once Check Project has made it.
@@ -153,6 +158,8 @@ private:
     ChainsView* chains_ = nullptr;
     QPushButton* Btn_Map;
     MapWindow* map_ = nullptr;
+    QPushButton* Btn_History;
+    TFHistory* history_ = nullptr;
     QTimer* Timer_Update;
     VersionQuery* HTTP1;
 };

@@ -6,6 +6,7 @@
 #include "common/WindowAccess.h"
 #include "common/Prompter.h"
 #include "common/ValueChecks.h"
+#include "history/History.h"
 #include "update/IcmpEchoClient.h"
 #include "update/TFVerify.h"
 #include "update/UpdaterParameters.h"
@@ -284,7 +285,12 @@ void TFBoot::Btn_UpdateClick() {
     }
     if (!Compile_XML_Parameter(typeDev)) return;
     const std::filesystem::path updater = shell_.updaterProgram();
+    const history::Clock::time_point started = history::Clock::now();
     lastUpdaterExit_ = Start_Program(QString::fromStdString(updater.string()), QString(), 0);
+    // The project keeps what was loaded where, and how the updater ended.
+    const std::string loadedAt = probe_ && !probe_->address().empty() ? probe_->address() : address;
+    if (const Status s = history::keepLoad(shell_.projectFolder, {started, loadedAt, option, readBack, lastUpdaterExit_}); !s)
+        prompter_.warning(this, qs(s.text(shell_.texts)));
 }
 
 void TFBoot::Btn_VerifyClick() {

@@ -34,6 +34,12 @@ Command addExportEdsCommand(CLI::App& app);
 Command addExportMibCommand(CLI::App& app);
 Command addExportGsdmlCommand(CLI::App& app);
 
+// The folder telvari-cli runs from.
+inline std::filesystem::path ownFolder() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
 // `telvari-cli chains PROJECT_DIR [--dot]`: the function chain each DALI rule starts.
 Command addChainsCommand(CLI::App& app);
 

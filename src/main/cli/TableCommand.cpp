@@ -1,5 +1,8 @@
+#include "app/Folders.h"
+#include "app/Settings.h"
 #include "cli/Command.h"
 #include "common/AtomicFile.h"
+#include "history/History.h"
 #include "i18n/TextTable.h"
 #include "tables/ProjectTables.h"
 
@@ -42,13 +45,23 @@ int exportTable(const TableOptions& o, const TextTable& texts) {
     return 0;
 }
 
+// The versions per file the configurator's settings keep, so that a script's import keeps the
+// same history as the window's.
+int historyKeep() {
+    Folders folders;
+    if (!Folders::of(buildLayout(), ownFolder(), Environment::ofProcess(), folders)) return history::kDefaultKeep;
+    return readSettings(folders.settingsFile()).historyKeep;
+}
+
 int importTable(const TableOptions& o, const TextTable& texts) {
     std::string bytes;
     if (const Status s = readWholeFile(o.table, bytes); !s) {
         std::cerr << s.text(texts) << '\n';
         return 2;
     }
-    const tables::ProjectImport result = tables::importProjectTable(o.project, o.file, o.grid, bytes, o.table, texts);
+    const tables::ProjectImport result =
+        tables::importProjectTable(o.project, o.file, o.grid, bytes, o.table, texts, historyKeep());
+    if (!result.kept) std::cerr << result.kept.text(texts) << '\n';
     if (!result.failure) {
         std::cerr << result.failure.text(texts) << '\n';
         return 2;

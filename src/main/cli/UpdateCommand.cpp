@@ -1,6 +1,7 @@
 #include "app/Folders.h"
 #include "cli/Command.h"
 #include "common/ValueChecks.h"
+#include "history/History.h"
 #include "i18n/TextTable.h"
 #include "image/BankCompiler.h"
 #include "update/IcmpEchoClient.h"
@@ -58,11 +59,6 @@ public:
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
-
-std::filesystem::path ownFolder() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-}
 
 int fail(int code, const std::string& why) {
     std::cerr << why << '\n';
@@ -144,7 +140,13 @@ int runUpdate(const UpdateOptions& o) {
     if (o.allowDowngrade) args.push_back("--allow-downgrade");
     const std::filesystem::path updater =
         o.updater.empty() ? ownFolder() / update::kUpdaterProgramName : std::filesystem::path(o.updater);
-    return runUpdater(updater, args);
+    const history::Clock::time_point started = history::Clock::now();
+    const int code = runUpdater(updater, args);
+    // The project keeps what was loaded where and how it ended; the load's outcome stands either way.
+    const history::Load load{started, address, o.option, o.readBack,
+                             code == kUpdaterNotStarted ? std::nullopt : std::optional<int>(code)};
+    if (Status s = history::keepLoad(project, load); !s) std::cerr << s.text(texts) << '\n';
+    return code;
 }
 
 } // namespace

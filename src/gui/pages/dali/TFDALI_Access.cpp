@@ -8,6 +8,7 @@
 #include "common/Look.h"
 #include "common/Prompter.h"
 #include "common/ValueChecks.h"
+#include "history/SaveWithHistory.h"
 #include "pages/dali/DaliLists.h"
 #include "tables/ProjectTables.h"
 #include "tables/TableMenu.h"
@@ -303,12 +304,14 @@ bool TFDALI_Access::confirmSave() {
 }
 
 bool TFDALI_Access::saveFiles() {
-    if (const Status s = page_.saveDevices(shell_.files[ProjectFile::DaliAccess]); !s) {
+    const std::filesystem::path& devices = shell_.files[ProjectFile::DaliAccess];
+    const std::filesystem::path& rules = shell_.files[ProjectFile::Dali2Access];
+    if (const Status s = saveWithHistory(this, shell_, prompter_, devices, [&] { return page_.saveDevices(devices); }); !s) {
         prompter_.error(this, qs(s.text(shell_.texts)));
         return false;
     }
     unreadableDevices_ = false;
-    if (const Status s = page_.saveRules(shell_.files[ProjectFile::Dali2Access]); !s) {
+    if (const Status s = saveWithHistory(this, shell_, prompter_, rules, [&] { return page_.saveRules(rules); }); !s) {
         const std::string files[] = {kDevicesFile, kRulesFile};
         prompter_.error(this, qs(formatArgs(shell_.texts[msg::kSecondWriteFailed], files) + "\n" + s.text(shell_.texts)));
         return false;

@@ -6,6 +6,7 @@
 #include "common/WindowAccess.h"
 #include "common/Prompter.h"
 #include "common/TypingLimit.h"
+#include "history/SaveWithHistory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -450,7 +451,8 @@ void TFParGen::Btn_OKClick() {
     if (!Controllo_Dati()) return;
     // The unreadable file may still be repaired by hand; replacing it is the user's call.
     if (unreadableFile_ && !prompter_.confirm(this, replaceUnreadableQuestion())) return;
-    if (const Status s = values_.save(shell_.files[ProjectFile::ParGen]); !s) {
+    const std::filesystem::path& file = shell_.files[ProjectFile::ParGen];
+    if (const Status s = saveWithHistory(this, shell_, prompter_, file, [&] { return values_.save(file); }); !s) {
         prompter_.error(this, qs(s.text(shell_.texts)));
         return;
     }

@@ -6,6 +6,7 @@
 #include "common/GridView.h"
 #include "common/Look.h"
 #include "common/Prompter.h"
+#include "history/SaveWithHistory.h"
 #include "tables/ProjectTables.h"
 #include "tables/TableMenu.h"
 
@@ -281,7 +282,8 @@ bool TableForm::confirmSave() {
 
 void TableForm::Btn_OKClick() {
     if (!Controllo_dati() || !confirmSave()) return;
-    if (const Status s = page_->save(shell_.files[page_->definition().file]); !s) {
+    const std::filesystem::path& file = shell_.files[page_->definition().file];
+    if (const Status s = saveWithHistory(this, shell_, prompter_, file, [&] { return page_->save(file); }); !s) {
         prompter_.error(this, qs(s.text(shell_.texts)));
         return;
     }
