@@ -84,10 +84,7 @@ Command addChainsCommand(CLI::App& app) {
     chains->add_option("PROJECT_DIR", o->folder, "Project folder")->required();
     chains->add_flag("--dot", o->dot, "Print the rules and functions as a Graphviz graph (nodes rN and fN)");
     return {chains, [o] {
-                if (std::string why; !readableFolder(o->folder, why)) {
-                    std::cerr << o->folder << ": " << why << '\n';
-                    return 2;
-                }
+                if (!readableFolder(o->folder)) return 2;
                 const analysis::ChainsResult result = analysis::functionChains(o->folder);
                 if (!result.error.empty()) {
                     std::cerr << result.error << '\n';

@@ -39,10 +39,7 @@ void printJson(const std::vector<Problem>& problems) {
 }
 
 int checkAll(const fs::path& folder, bool json, const TextTable& texts) {
-    if (std::string why; !readableFolder(folder, why)) {
-        std::cerr << folder.string() << ": " << why << '\n';
-        return 2;
-    }
+    if (!readableFolder(folder)) return 2;
     const std::vector<Problem> problems = analysis::collectProblems(folder, texts);
     if (json)
         printJson(problems);
@@ -57,15 +54,15 @@ int checkAll(const fs::path& folder, bool json, const TextTable& texts) {
 
 } // namespace
 
-bool readableFolder(const fs::path& folder, std::string& why) {
+bool readableFolder(const fs::path& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    std::string why;
+    if (!fs::is_directory(folder, ec))
         why = "not a folder";
-        return false;
-    }
-    fs::directory_iterator it(folder, ec);
-    if (ec) why = ec.message();
-    return !ec;
+    else if (fs::directory_iterator it(folder, ec); ec)
+        why = ec.message();
+    if (!why.empty()) std::cerr << folder.string() << ": " << why << '\n';
+    return why.empty();
 }
 
 Command addCheckCommand(CLI::App& app) {

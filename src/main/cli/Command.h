@@ -46,8 +46,9 @@ Command addChainsCommand(CLI::App& app);
 // `telvari-cli map PROJECT_DIR [--json]`: the bytes each data area's rows take.
 Command addMapCommand(CLI::App& app);
 
-// Whether a project folder's entries can be listed; the reason when not.
-bool readableFolder(const std::filesystem::path& folder, std::string& why);
+// Whether a project folder's entries can be listed; when not, "FOLDER: REASON" goes to
+// standard error (the commands then exit with 2).
+bool readableFolder(const std::filesystem::path& folder);
 
 // A JSON string literal for `s` (UTF-8 passed through, control characters escaped).
 std::string jsonString(const std::string& s);

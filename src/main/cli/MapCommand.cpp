@@ -65,10 +65,7 @@ Command addMapCommand(CLI::App& app) {
     map->add_option("PROJECT_DIR", o->folder, "Project folder")->required();
     map->add_flag("--json", o->json, "Print the maps as one JSON object, keyed FILE/GRID");
     return {map, [o] {
-                if (std::string why; !readableFolder(o->folder, why)) {
-                    std::cerr << o->folder << ": " << why << '\n';
-                    return 2;
-                }
+                if (!readableFolder(o->folder)) return 2;
                 const analysis::ProjectMaps result = analysis::projectMaps(o->folder);
                 if (!result.rulesRead) {
                     std::cerr << result.rulesRead.error() << '\n';
